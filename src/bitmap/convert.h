@@ -1,0 +1,18 @@
+// Conversion of pixel buffers between bit counts by nearest palette colour.
+#pragma once
+
+#include <cstdint>
+
+#include "bitmap/palette.h"
+
+// 0, -1 (null buffer or slot, unsupported bit count, missing 4/8-bit palette,
+// a size that does not fit) or -2 (memory exhausted). The target buffer in the slot
+// belongs to the caller, also after a failure.
+int convert_bit_count(int width, int height, int source_bit_count,
+                      const palette_entry* source_palette, const uint8_t* source_pixels,
+                      int target_bit_count, const palette_entry* target_palette,
+                      uint8_t** target_slot);
+
+// Index of the entry nearest to the colour (squared distance in red, green, blue;
+// lowest index on a tie); 0 when count is 0 or less.
+int nearest_palette_index(int red, int green, int blue, const palette_entry* palette, int count);

@@ -1,0 +1,9 @@
+// Writing one map picture to its BMP file, asking before an existing file is replaced.
+#pragma once
+
+#include "maps/image_buffer.h"
+
+// 0 when the file was written and closed, -1 otherwise (also when the user said no).
+int write_map_bitmap(const char* path, const image_buffer* image, int overwrite);
+// 1 for yes, 0 for no (end of input counts as no).
+int ask_yes_no(const char* prompt);

@@ -1,0 +1,40 @@
+#include "platform/platform.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int platform_stat64(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 ? 0 : -1;
+}
+
+int platform_is_regular_file(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+}
+
+int platform_is_directory(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? 1 : 0;
+}
+
+static int fold_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+int platform_strnicmp(const char* a, const char* b, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int ca = fold_ascii(static_cast<unsigned char>(a[i]));
+        const int cb = fold_ascii(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+char* platform_strdup(const char* text) {
+    const size_t length = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(length));
+    if (copy != nullptr) std::memcpy(copy, text, length);
+    return copy;
+}

@@ -1,0 +1,32 @@
+// The shape sheet (and, on request, the mask sheet) decoded from the game's planar
+// tile files "U2TILE.BIN", "U2TILE.BI1" and "U2TILE.BI2".
+#pragma once
+
+#include <cstdint>
+
+#include "bitmap/palette.h"
+#include "tiles/tile_sheet.h"
+
+constexpr int disk_tile_size = 32;
+constexpr int disk_sheet_width = disk_tile_size * sheet_tiles_per_row;  // 512
+constexpr int disk_sheet_height = disk_tile_size * sheet_tile_rows;     // 320
+constexpr int disk_tile_bytes = 512;  // four planes of 32 rows of 4 bytes
+
+struct tile_file {
+    const char* name;
+    uint8_t* data;
+    int32_t size;
+    int32_t tile_count;
+    int32_t first_row;
+};
+
+extern const palette_entry disk_palette[16];
+extern const palette_entry mask_source_palette[16];
+extern const palette_entry mask_palette[2];
+
+// 0, or -1 after printing why. masks may be null (no mask). Buffers stored in the
+// sheets belong to the caller, also after a failure.
+int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
+                          tile_sheet* masks);
+// ORs the tiles of one file into a 512 x 320 sheet of one byte per pixel.
+void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file);
