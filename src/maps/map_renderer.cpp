@@ -9,7 +9,8 @@
 // Tile numbers without a picture: the sheets hold 16 x 10 tiles, so tile numbers 160 to 255
 // (grid bytes outside the shore range, or NPC tile numbers) have nothing to show. Such a base
 // tile draws zero bytes (colour index 0 on indexed pictures, black otherwise); such an overlay
-// is not drawn, so the layer beneath shows. An NPC entry whose column or row is 64 or more lies
+// is not drawn, so the layer beneath shows (a first NPC entry without a picture still hides the
+// later entries of its cell, as any first entry does). An NPC entry whose column or row is 64 or more lies
 // off the grid: it is never drawn and plays no part in the tile-4 rule.
 
 namespace {
