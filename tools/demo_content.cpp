@@ -129,11 +129,12 @@ struct painter {
 namespace bin_tile {
 constexpr int plains = 0, grass = 1, scrub = 2, forest = 3, hills = 4, mountains = 5,
               swamp = 6, desert = 7, badlands = 8, farmland = 9, snow = 10, lava = 11,
-              road = 12, water = 13, deep_water = 14, bridge = 15, brick_wall = 16,
+              rocks = 12, water = 13, deep_water = 14, bridge = 15, brick_wall = 16,
               stone_wall = 17, stone_floor = 18, wood_floor = 19, door = 20, counter = 21,
               window_wall = 22, town = 23, castle = 24, cave = 25, tower = 26, throne = 27,
               bed = 28, chest = 29, fountain = 30, tree = 31, first_person = 32,
-              time_door = 43, first_monster = 48, first_prop = 80, first_shore = 100,
+              time_door = 43, first_monster = 48, first_prop = 80, colony = 95, beacon = 96,
+              mine = 97, street = 98, first_shore = 100,
               count = 115;
 }
 
@@ -260,10 +261,13 @@ void draw_terrain(painter& d, int tile, random_source& random) {
             for (int i = 0; i < 7; ++i) d.disc(random.below(32), random.below(32), random.between(1, 3), yellow);
             d.speckle(random, 24, black);
             break;
-        case road:
-            d.fill(yellow);
-            d.speckle(random, 12, red);
-            d.speckle(random, 6, black);
+        case rocks:
+            d.fill(green);
+            for (int i = 0; i < 7; ++i) {
+                const int x = random.between(3, 28), y = random.between(3, 28);
+                d.ellipse(x, y, 3, 2, black);
+                d.ellipse(x, y, 2, 1, white);
+            }
             break;
         case water:
         case deep_water:
@@ -295,11 +299,18 @@ void draw_wood_floor(painter& d) {
 }
 
 void draw_stone_floor(painter& d) {
-    d.fill(blue);
+    d.fill(black);
     for (int i = 0; i < 32; i += 8) {
-        d.rect(0, i, 31, i, black);
-        d.rect(i, 0, i, 31, black);
+        d.rect(0, i, 31, i, blue);
+        d.rect(i, 0, i, 31, blue);
     }
+}
+
+// Streets are not terrain: they keep their look on the planets, where terrain changes.
+void draw_street(painter& d, random_source& random) {
+    d.fill(yellow);
+    d.speckle(random, 12, red);
+    d.speckle(random, 6, black);
 }
 
 void draw_structure(painter& d, int tile, random_source& random) {
@@ -400,7 +411,7 @@ void draw_structure(painter& d, int tile, random_source& random) {
             d.rect(14, 14, 17, 19, white);
             break;
         case fountain:
-            draw_terrain(d, road, random);
+            draw_street(d, random);
             d.disc(16, 16, 13, black);
             d.disc(16, 16, 12, white);
             d.disc(16, 16, 9, blue);
@@ -714,6 +725,34 @@ void draw_prop(painter& d, int index) {
     d.outline();
 }
 
+// Settlements on the planets, on bare black rock so that they suit every planet's ground.
+void draw_planet_site(painter& d, int tile) {
+    d.fill(black);
+    for (int i = 0; i < 12; ++i) d.dot(static_cast<int>(hash_cell(i, tile, 5) % 32), static_cast<int>(hash_cell(i, tile, 6) % 32), blue);
+    switch (tile) {
+        case bin_tile::colony:
+            d.ellipse(16, 22, 13, 11, white);
+            d.ellipse(16, 22, 11, 9, cyan);
+            d.rect(0, 23, 31, 31, black);
+            d.rect(3, 23, 28, 26, white);
+            for (int x = 8; x < 26; x += 6) d.rect(x, 15, x + 2, 18, yellow);
+            break;
+        case bin_tile::beacon:
+            d.rect(14, 6, 17, 28, white);
+            d.peak(15, 20, 9, 29, white, cyan);
+            d.disc(15, 5, 3, red);
+            d.disc(15, 5, 1, yellow);
+            break;
+        case bin_tile::mine:
+            d.peak(16, 4, 15, 28, magenta, red);
+            d.rect(12, 18, 19, 28, black);
+            d.rect(11, 17, 20, 17, yellow);
+            d.rect(11, 17, 11, 28, yellow);
+            d.rect(20, 17, 20, 28, yellow);
+            break;
+    }
+}
+
 // Shore tiles 100 to 114 lie on land cells next to water. Tile 100 + m - 1, where the bits of
 // m say which neighbours are water: 1 north, 2 east, 4 south, 8 west. The water side is drawn
 // opaque, the land side is see-through and shows the ground beneath.
@@ -756,6 +795,10 @@ tile_picture draw_bin_tile(int tile) {
         draw_person(d, person_looks[tile - first_person]);
     else if (tile < first_prop)
         draw_creature(d, creature_looks[tile - first_monster]);
+    else if (tile >= colony && tile <= mine)
+        draw_planet_site(d, tile);
+    else if (tile == street)
+        draw_street(d, random);
     else if (tile < first_shore)
         draw_prop(d, tile - first_prop);
     else
@@ -767,10 +810,10 @@ tile_picture draw_bin_tile(int tile) {
 // The planet tile files: the same 13 roles in two climates.
 
 struct planet_colours {
-    uint8_t ground, accent, dark, bright, glow;
+    uint8_t ground, accent, dark, bright, glow, field;
 };
-const planet_colours inner_planets{red, yellow, black, white, yellow};      // hot rock
-const planet_colours outer_planets{cyan, white, blue, magenta, magenta};   // frozen
+const planet_colours inner_planets{red, yellow, black, white, yellow, black};  // hot rock
+const planet_colours outer_planets{cyan, white, black, magenta, magenta, white};  // frozen
 
 namespace planet_tile {
 constexpr int plain = 0, dust = 1, rough = 2, craters = 3, peaks = 4, boulders = 5, dunes = 6,
@@ -783,7 +826,7 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
     painter d{picture};
     random_source random(seed + static_cast<uint32_t>(tile));
     using namespace planet_tile;
-    d.fill(tile == dark_plain ? k.dark : k.ground);
+    d.fill(tile == dark_plain ? k.field : k.ground);
     switch (tile) {
         case plain: d.speckle(random, 10, k.accent); d.speckle(random, 6, k.dark); break;
         case dust: d.speckle(random, 70, k.dark); break;
@@ -841,7 +884,7 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
                 d.disc(x + 1, y - 10, 1, k.accent);
             }
             break;
-        case dark_plain: d.speckle(random, 16, k.ground); break;
+        case dark_plain: d.speckle(random, 16, k.ground == k.field ? k.dark : k.ground); break;
         case mesa:
             d.rect(3, 6, 28, 18, k.accent);
             d.rect(3, 19, 28, 25, k.dark);
@@ -871,7 +914,7 @@ struct cell {
 bool inside(int x, int y) { return x >= 0 && x < side && y >= 0 && y < side; }
 uint8_t& at(grid& g, int x, int y) { return g[static_cast<size_t>(y * side + x)]; }
 bool is_water(int tile) { return tile == bin_tile::water || tile == bin_tile::deep_water; }
-bool is_terrain(int tile) { return tile <= bin_tile::road; }
+bool is_terrain(int tile) { return tile <= bin_tile::rocks; }
 
 // Turns every land cell that touches water into the matching shore tile, and water far
 // from land into deep water. Cells beyond the edge count as land.
@@ -933,45 +976,49 @@ struct world_plan {
     climate kind;
     uint32_t seed;
     int land_percent;
-    int scale;                 // size of the land masses, in cells
-    std::vector<cell> keep;    // cells that must be plain land: time doors, fixed figures
-    bool monsters;             // gets an NPC table of its own
+    int scale;               // size of the land masses, in cells
+    int lowland;             // which plain a planet is mostly covered with, 0 to 3
+    std::vector<cell> keep;  // cells that must be plain land: time doors, fixed figures
+    bool monsters;           // gets an NPC table of its own
 };
 
-uint8_t world_terrain(climate kind, int height, int wet, random_source& random) {
+// The terrain of a land cell from its height rank among the land cells (0 lowest to 99
+// highest) and a second noise value for how wet it is.
+uint8_t world_terrain(const world_plan& plan, int rank, int wet, random_source& random) {
     using namespace bin_tile;
-    if (kind == climate::temperate) {
-        if (height > 62) return snow;
-        if (height > 48) return mountains;
-        if (height > 36) return hills;
-        if (wet > 150) return height < 10 ? swamp : forest;
-        if (wet > 118) return height < 20 ? grass : scrub;
-        if (wet < 70) return desert;
-        return random.below(9) == 0 ? farmland : plains;
+    if (plan.kind == climate::temperate) {
+        if (rank > 96) return snow;
+        if (rank > 88) return mountains;
+        if (rank > 76) return hills;
+        if (wet > 150) return rank < 15 ? swamp : forest;
+        if (wet > 122) return rank < 30 ? grass : scrub;
+        if (wet < 80) return desert;
+        const int sprinkle = random.below(16);
+        return sprinkle == 0 ? farmland : sprinkle == 1 ? rocks : plains;
     }
-    if (kind == climate::ravaged) {
-        if (height > 55) return mountains;
-        if (height > 42) return random.below(3) ? badlands : lava;
-        if (height > 30) return hills;
+    if (plan.kind == climate::ravaged) {
+        if (rank > 90) return mountains;
+        if (rank > 78) return random.below(3) ? badlands : lava;
+        if (rank > 66) return hills;
         if (wet > 160) return swamp;
-        if (wet > 130) return scrub;
-        if (wet < 110) return desert;
+        if (wet > 135) return scrub;
+        if (wet < 115) return desert;
         return plains;
     }
     using namespace planet_tile;
-    const int sprinkle = random.below(24);
+    const int sprinkle = random.below(40);
     if (sprinkle == 0) return crystals;
     if (sprinkle == 1) return vents;
     if (sprinkle == 2) return fissures;
-    if (height > 55) return peaks;
-    if (height > 44) return mesa;
-    if (height > 34) return boulders;
-    if (height > 26) return craters;
-    if (wet > 150) return kind == climate::inner_planet ? pool : dunes;
-    if (wet > 125) return rough;
-    if (wet < 80) return dark_plain;
-    if (wet < 100) return dust;
-    return plain;
+    if (rank > 93) return peaks;
+    if (rank > 87) return mesa;
+    if (rank > 80) return boulders;
+    if (rank > 74 || (wet > 165 && plan.kind == climate::outer_planet)) return craters;
+    if (wet > 165) return pool;
+    static const uint8_t plains_by_lowland[4][3] = {
+        {plain, dust, rough}, {dust, dark_plain, plain}, {dunes, plain, dust}, {rough, plain, dark_plain}};
+    const uint8_t* choice = plains_by_lowland[plan.lowland];
+    return wet > 130 ? choice[2] : wet < 95 ? choice[1] : choice[0];
 }
 
 void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
@@ -1000,7 +1047,10 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
                 land[static_cast<size_t>(c.y * side + c.x)] = false;
 
     random_source random(plan.seed);
-    const int top = sorted[side * side - 1];
+    std::vector<int> land_heights;
+    for (int i = 0; i < side * side; ++i)
+        if (land[static_cast<size_t>(i)]) land_heights.push_back(height[static_cast<size_t>(i)]);
+    std::sort(land_heights.begin(), land_heights.end());
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const size_t i = static_cast<size_t>(y * side + x);
@@ -1008,8 +1058,10 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
                 g[i] = bin_tile::water;
                 continue;
             }
-            const int relative = (height[i] - sea_level) * 80 / std::max(top - sea_level, 1);
-            g[i] = world_terrain(plan.kind, relative, fractal_noise(x, y, 16, plan.seed + 7), random);
+            const auto below = std::lower_bound(land_heights.begin(), land_heights.end(), height[i]);
+            const int rank = static_cast<int>((below - land_heights.begin()) * 100 /
+                                              static_cast<long>(land_heights.size()));
+            g[i] = world_terrain(plan, rank, fractal_noise(x, y, 16, plan.seed + 7), random);
         }
     for (const cell& c : plan.keep) at(g, c.x, c.y) = bin_tile::plains;
     add_shores(g);
@@ -1022,10 +1074,12 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
         return true;
     };
     std::vector<cell> placed;
-    const uint8_t sites[] = {bin_tile::town, bin_tile::town, bin_tile::castle, bin_tile::town,
-                             bin_tile::cave, bin_tile::tower, bin_tile::cave, bin_tile::town};
+    using namespace bin_tile;
+    const std::array<uint8_t, 8> sites =
+        planet ? std::array<uint8_t, 8>{colony, colony, beacon, mine, colony, mine, beacon, colony}
+               : std::array<uint8_t, 8>{town, town, castle, town, cave, tower, cave, town};
     size_t next = 0;
-    for (int tries = 0; tries < 3000 && next < sizeof sites; ++tries) {
+    for (int tries = 0; tries < 3000 && next < sites.size(); ++tries) {
         const int x = random.between(3, side - 4), y = random.between(3, side - 4);
         bool ok = open_land(x, y);
         for (int dy = -1; dy <= 1 && ok; ++dy)
@@ -1103,16 +1157,16 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
             for (int x = walls.x0; x <= walls.x1; ++x) at(g, x, y) = plains;
 
     // Streets from gate to gate through the middle; gates in the walls.
-    for (int x = walls.x0; x <= walls.x1; ++x) at(g, x, mid_y) = at(g, x, mid_y + 1) = road;
-    for (int y = walls.y0; y <= walls.y1; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = road;
+    for (int x = walls.x0; x <= walls.x1; ++x) at(g, x, mid_y) = at(g, x, mid_y + 1) = street;
+    for (int y = walls.y0; y <= walls.y1; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = street;
     if (castle_map)
         for (int y = walls.y1 + 1; y <= walls.y1 + 4; ++y) {
-            at(g, mid_x, y) = at(g, mid_x + 1, y) = y >= walls.y1 + 3 ? bridge : road;
+            at(g, mid_x, y) = at(g, mid_x + 1, y) = y >= walls.y1 + 3 ? bridge : street;
         }
-    for (int y = walls.y1 + 5; castle_map && y < side; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = road;
+    for (int y = walls.y1 + 5; castle_map && y < side; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = street;
     at(g, mid_x, mid_y) = fountain;
     if (plan.kind == town_kind::port)  // a pier into the harbour
-        for (int x = walls.x1 + 1; x < 58; ++x) at(g, x, mid_y) = at(g, x, mid_y + 1) = x > 48 ? bridge : road;
+        for (int x = walls.x1 + 1; x < 58; ++x) at(g, x, mid_y) = at(g, x, mid_y + 1) = x > 48 ? bridge : street;
 
     // Buildings, or the keep of a castle.
     std::vector<box> houses;
@@ -1122,7 +1176,7 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
         const box keep{mid_x - 9, walls.y0 + 3, mid_x + 10, mid_y - 3};
         frame(g, keep, stone_wall, stone_floor);
         at(g, mid_x, keep.y1) = at(g, mid_x + 1, keep.y1) = door;
-        for (int y = keep.y0 + 1; y < keep.y1; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = road;
+        for (int y = keep.y0 + 1; y < keep.y1; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = street;
         at(g, mid_x, keep.y0 + 2) = throne;
         houses.push_back(keep);
         for (const cell corner : {cell{walls.x0, walls.y0}, cell{walls.x1 - 2, walls.y0},
@@ -1162,12 +1216,15 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
         const int x = random.between(walls.x0 + 1, walls.x1 - 1), y = random.between(walls.y0 + 1, walls.y1 - 1);
         if (at(g, x, y) == grass || at(g, x, y) == plains) at(g, x, y) = tree;
     }
-    // Gates: openings in the wall where the streets leave the town.
+    // Gates: openings in the wall where the streets leave the town; a castle has only the
+    // one that its bridge leads to.
     if (plan.kind != town_kind::village) {
-        for (const cell c : {cell{mid_x, walls.y0}, cell{mid_x + 1, walls.y0}, cell{mid_x, walls.y1},
-                             cell{mid_x + 1, walls.y1}, cell{walls.x0, mid_y}, cell{walls.x0, mid_y + 1},
-                             cell{walls.x1, mid_y}, cell{walls.x1, mid_y + 1}})
-            at(g, c.x, c.y) = road;
+        for (const cell c : {cell{mid_x, walls.y1}, cell{mid_x + 1, walls.y1}, cell{mid_x, walls.y0},
+                             cell{mid_x + 1, walls.y0}, cell{walls.x0, mid_y}, cell{walls.x0, mid_y + 1},
+                             cell{walls.x1, mid_y}, cell{walls.x1, mid_y + 1}}) {
+            const bool walled_up = castle_map && c.y != walls.y1;
+            at(g, c.x, c.y) = walled_up ? stone_wall : street;
+        }
     }
     add_shores(g);
 
@@ -1196,7 +1253,7 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
                  [&](int x, int y) {
                      const int t = at(g, x, y);
                      return x > walls.x0 && x < walls.x1 && y > walls.y0 && y < walls.y1 &&
-                            (t == road || t == grass || t == plains || t == wood_floor || t == stone_floor);
+                            (t == street || t == grass || t == plains || t == wood_floor || t == stone_floor);
                  },
                  person);
 }
@@ -1212,19 +1269,22 @@ const std::vector<cell> door_cells[5] = {
 const std::vector<cell> fixed_figure_cells = {{9, 40}, {50, 46}, {15, 47}, {61, 61}};
 
 std::vector<world_plan> world_plans() {
-    std::vector<world_plan> plans = {
-        {27, climate::temperate, 101, 42, 16, door_cells[0], true},
-        {28, climate::temperate, 102, 50, 32, door_cells[1], false},
-        {29, climate::temperate, 103, 40, 16, door_cells[2], false},
-        {30, climate::temperate, 104, 38, 16, door_cells[3], false},
-        {31, climate::ravaged, 105, 40, 16, door_cells[4], false},
-        {32, climate::inner_planet, 106, 88, 16, {}, false},
-        {33, climate::inner_planet, 107, 70, 16, {}, false},
+    return {
+        {27, climate::temperate, 101, 42, 16, 0, door_cells[0], true},
+        {28, climate::temperate, 102, 50, 32, 0, door_cells[1], false},
+        {29, climate::temperate, 103, 40, 16, 0, door_cells[2], false},
+        {30, climate::temperate, 104, 38, 16, 0, door_cells[3], false},
+        {31, climate::ravaged, 105, 40, 16, 0, door_cells[4], false},
+        {32, climate::inner_planet, 106, 90, 16, 0, {}, false},
+        {33, climate::inner_planet, 107, 72, 32, 2, {}, false},
+        {34, climate::outer_planet, 108, 86, 16, 3, {}, false},
+        {35, climate::outer_planet, 109, 70, 32, 2, {}, false},
+        {36, climate::outer_planet, 110, 80, 16, 1, {}, false},
+        {37, climate::outer_planet, 111, 66, 16, 0, {}, false},
+        {38, climate::outer_planet, 112, 60, 32, 2, {}, false},
+        {39, climate::outer_planet, 113, 84, 16, 1, fixed_figure_cells, false},
+        {40, climate::outer_planet, 114, 78, 16, 3, {}, false},
     };
-    for (int slot = 34; slot <= 40; ++slot)
-        plans.push_back({slot, climate::outer_planet, static_cast<uint32_t>(74 + slot), 76 + slot % 3 * 6, 16,
-                         slot == 39 ? fixed_figure_cells : std::vector<cell>{}, false});
-    return plans;
 }
 
 const town_plan town_plans[] = {
