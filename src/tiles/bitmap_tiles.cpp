@@ -1,0 +1,109 @@
+#include "tiles/bitmap_tiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "bitmap/bitmap_file.h"
+#include "bitmap/convert.h"
+
+// Index 0 black (opaque), index 1 white (transparent).
+const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+
+namespace {
+
+struct free_deleter {
+    void operator()(void* buffer) const { std::free(buffer); }
+};
+
+// Closes the picture file on every path out of a reader.
+class scoped_file {
+public:
+    explicit scoped_file(const char* path) : file_(std::fopen(path, "rb")) {}
+    ~scoped_file() {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    scoped_file(const scoped_file&) = delete;
+    scoped_file& operator=(const scoped_file&) = delete;
+    FILE* get() const { return file_; }
+
+private:
+    FILE* file_;
+};
+
+// Opens and reads a whole picture into the slots; prints the reader's lines on failure.
+bool read_picture(const char* path, bitmap_header* header, palette_entry** palette,
+                  uint8_t** pixels) {
+    scoped_file file(path);
+    if (file.get() == nullptr) {
+        std::printf("error: open '%s'\n", path);
+        return false;
+    }
+    if (read_bitmap(file.get(), header, palette, pixels, 0) < 0) {
+        std::printf("error: read '%s'\n", path);
+        return false;
+    }
+    return true;
+}
+
+void set_grid(tile_sheet* sheet, const bitmap_header& header, int tiles_per_row, int tile_rows,
+              int bit_count) {
+    sheet->tile_width = static_cast<int32_t>(header.width / static_cast<uint32_t>(tiles_per_row));
+    sheet->tile_height = static_cast<int32_t>(header.height / static_cast<uint32_t>(tile_rows));
+    sheet->tiles_per_row = tiles_per_row;
+    sheet->tile_rows = tile_rows;
+    sheet->bit_count = bit_count;
+    sheet->bytes_per_pixel = (bit_count + 7) / 8;
+}
+
+}  // namespace
+
+int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows) {
+    bitmap_header header{};
+    if (!read_picture(path, &header, &shapes->palette, &shapes->pixels)) return -1;
+    set_grid(shapes, header, tiles_per_row, tile_rows, header.bit_count);
+    if (shapes->tile_width <= 0 || shapes->tile_height <= 0) {
+        std::puts("error: shape bitmap is too small");
+        return -1;
+    }
+    // The height is not tested: rows below the grid are never drawn.
+    if (header.width != static_cast<uint32_t>(shapes->tile_width) * tiles_per_row) {
+        std::puts("error: illegal shape bitmap size");
+        return -1;
+    }
+    return 0;
+}
+
+int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int tile_height,
+                     int tiles_per_row, int tile_rows) {
+    bitmap_header header{};
+    palette_entry* palette = nullptr;
+    uint8_t* pixels = nullptr;
+    const bool read = read_picture(path, &header, &palette, &pixels);
+    // The picture's own buffers live only for this call.
+    const std::unique_ptr<palette_entry, free_deleter> palette_owner(palette);
+    const std::unique_ptr<uint8_t, free_deleter> pixels_owner(pixels);
+    if (!read) return -1;
+
+    set_grid(masks, header, tiles_per_row, tile_rows, 1);
+    masks->palette = static_cast<palette_entry*>(std::malloc(sizeof bitmap_mask_palette));
+    if (masks->palette == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    std::memcpy(masks->palette, bitmap_mask_palette, sizeof bitmap_mask_palette);
+    // Unlike the shape picture's, the mask picture's height must match the grid too.
+    if (header.width != static_cast<uint32_t>(tile_width) * tiles_per_row ||
+        header.height != static_cast<uint32_t>(tile_height) * tile_rows) {
+        std::puts("error: illegal mask bitmap size");
+        return -1;
+    }
+    if (convert_bit_count(static_cast<int>(header.width), static_cast<int>(header.height),
+                          header.bit_count, palette, pixels, 1, bitmap_mask_palette,
+                          &masks->pixels) < 0) {
+        std::printf("error: convert bit count '%s'\n", path);
+        return -1;
+    }
+    return 0;
+}
