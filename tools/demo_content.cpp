@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "maps/map_catalogue.h"
+
 namespace {
 
 // Colour indices of the 16-colour palette; adding 8 makes a pixel see-through in an overlay.
@@ -1260,21 +1262,29 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
 
 // ---- the catalogue of demo maps ----
 
-// Where the five period world maps keep their time doors, and where the fourth-from-last
-// world map has its four fixed figures; these cells must be plain open land.
-const std::vector<cell> door_cells[5] = {
-    {{29, 56}, {31, 56}, {33, 56}, {35, 56}}, {{34, 8}, {47, 28}, {20, 37}, {36, 56}},
-    {{16, 16}, {19, 52}, {42, 24}, {48, 24}}, {{28, 12}, {33, 23}, {20, 52}, {56, 52}},
-    {{8, 11}, {18, 23}, {52, 24}, {50, 34}}};
-const std::vector<cell> fixed_figure_cells = {{9, 40}, {50, 46}, {15, 47}, {61, 61}};
+// The cells that must stay plain open land: the time doors of a period's world map, and
+// the fixed figures of the one world map that has them.
+std::vector<cell> door_cells(int period) {
+    std::vector<cell> cells;
+    for (const door_position& door : time_doors[period]) cells.push_back({door.x, door.y});
+    return cells;
+}
+
+std::vector<cell> fixed_figure_cells() {
+    std::vector<cell> cells;
+    for (int entry = 0; entry < 4; ++entry)
+        cells.push_back({fixed_npc_table[entry * npc_entry_size + npc_entry_x],
+                         fixed_npc_table[entry * npc_entry_size + npc_entry_y]});
+    return cells;
+}
 
 std::vector<world_plan> world_plans() {
     return {
-        {27, climate::temperate, 101, 42, 16, 0, door_cells[0], true},
-        {28, climate::temperate, 102, 50, 32, 0, door_cells[1], false},
-        {29, climate::temperate, 103, 40, 16, 0, door_cells[2], false},
-        {30, climate::temperate, 104, 38, 16, 0, door_cells[3], false},
-        {31, climate::ravaged, 105, 40, 16, 0, door_cells[4], false},
+        {27, climate::temperate, 101, 42, 16, 0, door_cells(0), true},
+        {28, climate::temperate, 102, 50, 32, 0, door_cells(1), false},
+        {29, climate::temperate, 103, 40, 16, 0, door_cells(2), false},
+        {30, climate::temperate, 104, 38, 16, 0, door_cells(3), false},
+        {31, climate::ravaged, 105, 40, 16, 0, door_cells(4), false},
         {32, climate::inner_planet, 106, 90, 16, 0, {}, false},
         {33, climate::inner_planet, 107, 72, 32, 2, {}, false},
         {34, climate::outer_planet, 108, 86, 16, 3, {}, false},
@@ -1282,7 +1292,7 @@ std::vector<world_plan> world_plans() {
         {36, climate::outer_planet, 110, 80, 16, 1, {}, false},
         {37, climate::outer_planet, 111, 66, 16, 0, {}, false},
         {38, climate::outer_planet, 112, 60, 32, 2, {}, false},
-        {39, climate::outer_planet, 113, 84, 16, 1, fixed_figure_cells, false},
+        {39, climate::outer_planet, 113, 84, 16, 1, fixed_figure_cells(), false},
         {40, climate::outer_planet, 114, 78, 16, 3, {}, false},
     };
 }
