@@ -6,25 +6,6 @@
 
 namespace {
 
-struct layout_values {
-    uint32_t bytes_per_sector;
-    uint32_t sectors_per_cluster;
-    uint32_t root_entries;
-    uint32_t total_sectors;
-    uint32_t sectors_per_fat;
-    uint32_t sectors_per_track;
-    uint8_t media;
-};
-
-layout_values values_of(fat12_layout layout) {
-    switch (layout) {
-        case fat12_layout::sectors_1232: return {1024, 1, 192, 1232, 2, 8, 0xFE};
-        case fat12_layout::sectors_1440: return {512, 2, 112, 1440, 3, 9, 0xF9};
-        case fat12_layout::sectors_1280: return {512, 2, 112, 1280, 2, 8, 0xFB};
-    }
-    throw std::invalid_argument("unknown layout");
-}
-
 void put16(uint8_t* at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
@@ -61,14 +42,51 @@ void put_name(uint8_t* at, const std::string& name) {
 
 }  // namespace
 
+fat12_geometry fat12_geometry_of(fat12_layout layout) {
+    switch (layout) {
+        case fat12_layout::sectors_1232: return {1024, 1, 192, 1232, 2, 8, 0xFE};
+        case fat12_layout::sectors_1440: return {512, 2, 112, 1440, 3, 9, 0xF9};
+        case fat12_layout::sectors_1280: return {512, 2, 112, 1280, 2, 8, 0xFB};
+    }
+    throw std::invalid_argument("unknown layout");
+}
+
+size_t fat12_root_entry_offset(fat12_layout layout, uint32_t index, uint32_t header_size) {
+    const fat12_geometry g = fat12_geometry_of(layout);
+    return header_size + static_cast<size_t>(g.root_sector()) * g.bytes_per_sector + index * 32;
+}
+
+size_t fat12_cluster_offset(fat12_layout layout, uint32_t cluster, uint32_t header_size) {
+    const fat12_geometry g = fat12_geometry_of(layout);
+    return header_size +
+           (g.data_sector() + static_cast<size_t>(cluster - 2) * g.sectors_per_cluster) *
+               g.bytes_per_sector;
+}
+
+void fat12_set_cluster(std::vector<uint8_t>& image, fat12_layout layout, uint32_t cluster,
+                       uint32_t value, uint32_t header_size) {
+    const fat12_geometry g = fat12_geometry_of(layout);
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+        set_fat_entry(image.data() + header_size + (1 + copy * g.sectors_per_fat) * g.bytes_per_sector,
+                      cluster, value);
+    }
+}
+
+void fat12_put_entry(uint8_t* at, const char* packed_name, uint8_t attribute, uint32_t cluster,
+                     uint32_t size, uint32_t date, uint32_t time) {
+    std::memset(at, 0, 32);
+    std::memcpy(at, packed_name, 11);
+    at[11] = attribute;
+    put16(at + 22, time);
+    put16(at + 24, date);
+    put16(at + 26, cluster);
+    put32(at + 28, size);
+}
+
 std::vector<uint8_t> build_fat12_image(fat12_layout layout, const std::vector<fat12_file>& files,
                                        uint32_t header_size) {
-    const layout_values v = values_of(layout);
-    const uint32_t root_sector = 1 + 2 * v.sectors_per_fat;
-    const uint32_t root_sectors = v.root_entries * 32 / v.bytes_per_sector;
-    const uint32_t data_sector = root_sector + root_sectors;
-    const uint32_t cluster_bytes = v.bytes_per_sector * v.sectors_per_cluster;
-    const uint32_t cluster_limit = (v.total_sectors - data_sector) / v.sectors_per_cluster;
+    const fat12_geometry v = fat12_geometry_of(layout);
+    const uint32_t cluster_bytes = v.cluster_bytes();
     if (files.size() > v.root_entries) throw std::runtime_error("too many files");
 
     std::vector<uint8_t> image(header_size + v.total_sectors * v.bytes_per_sector, 0);
@@ -95,37 +113,31 @@ std::vector<uint8_t> build_fat12_image(fat12_layout layout, const std::vector<fa
     disk[510] = 0x55;
     disk[511] = 0xAA;
 
-    std::vector<uint8_t> fat(v.sectors_per_fat * v.bytes_per_sector, 0);
-    set_fat_entry(fat.data(), 0, 0xF00 | v.media);
-    set_fat_entry(fat.data(), 1, 0xFFF);
+    fat12_set_cluster(image, layout, 0, 0xF00 | v.media, header_size);
+    fat12_set_cluster(image, layout, 1, 0xFFF, header_size);
 
     uint32_t next_cluster = 2;
-    uint8_t* entry = disk + root_sector * v.bytes_per_sector;
-    for (const fat12_file& file : files) {
+    for (size_t index = 0; index < files.size(); ++index) {
+        const fat12_file& file = files[index];
         const uint32_t clusters =
             static_cast<uint32_t>((file.data.size() + cluster_bytes - 1) / cluster_bytes);
-        if (next_cluster + clusters > cluster_limit) throw std::runtime_error("disk full");
-        put_name(entry, file.name);
-        entry[11] = 0x20;                      // archive
-        put16(entry + 22, (12 << 11) | (34 << 5) | (56 / 2));  // 12:34:56
-        put16(entry + 24, ((2026 - 1980) << 9) | (12 << 5) | 13);  // 2026-12-13
-        put16(entry + 26, clusters == 0 ? 0 : next_cluster);
-        put32(entry + 28, static_cast<uint32_t>(file.data.size()));
+        if (next_cluster + clusters > v.cluster_limit()) throw std::runtime_error("disk full");
+        char packed[11];
+        put_name(reinterpret_cast<uint8_t*>(packed), file.name);
+        fat12_put_entry(&image[fat12_root_entry_offset(layout, static_cast<uint32_t>(index),
+                                                        header_size)],
+                        packed, 0x20, clusters == 0 ? 0 : next_cluster,
+                        static_cast<uint32_t>(file.data.size()));
         for (uint32_t i = 0; i < clusters; ++i) {
             const uint32_t cluster = next_cluster + i;
-            set_fat_entry(fat.data(), cluster, i + 1 == clusters ? 0xFFF : cluster + 1);
+            fat12_set_cluster(image, layout, cluster, i + 1 == clusters ? 0xFFF : cluster + 1,
+                              header_size);
             const size_t from = static_cast<size_t>(i) * cluster_bytes;
             const size_t count = std::min<size_t>(cluster_bytes, file.data.size() - from);
-            std::memcpy(disk + (data_sector + (cluster - 2) * v.sectors_per_cluster) *
-                                   v.bytes_per_sector,
+            std::memcpy(&image[fat12_cluster_offset(layout, cluster, header_size)],
                         file.data.data() + from, count);
         }
         next_cluster += clusters;
-        entry += 32;
-    }
-    for (int copy = 0; copy < 2; ++copy) {
-        std::memcpy(disk + (1 + copy * v.sectors_per_fat) * v.bytes_per_sector, fat.data(),
-                    fat.size());
     }
     return image;
 }

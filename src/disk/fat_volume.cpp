@@ -1,0 +1,211 @@
+#include "disk/fat_volume.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace {
+
+// One accepted disk layout, recognised by the number of bytes behind the container header.
+struct volume_geometry {
+    uint32_t disk_bytes;
+    int32_t cylinders;
+    int32_t heads;
+    int32_t sectors_per_track;
+    int32_t bytes_per_sector;
+    int32_t total_sectors;
+    int32_t fat_start_sector;
+    int32_t sectors_per_fat;
+    int32_t root_dir_sector;
+    int32_t root_dir_entries;
+    int32_t root_dir_sectors;
+    int32_t data_start_sector;
+    int32_t sectors_per_cluster;
+};
+
+// Checked in this order; the first exact size match wins.
+constexpr volume_geometry geometries[] = {
+    {0x134000, 77, 2, 8, 1024, 1232, 1, 2, 5, 192, 6, 11, 1},
+    {0xB4000, 80, 2, 9, 512, 1440, 1, 3, 7, 112, 7, 14, 2},
+    {0xA0000, 80, 2, 8, 512, 1280, 1, 2, 5, 112, 7, 12, 2},
+};
+
+void apply_geometry(fat_volume* volume, const volume_geometry& g) {
+    volume->cylinders = g.cylinders;
+    volume->heads = g.heads;
+    volume->sectors_per_track = g.sectors_per_track;
+    volume->bytes_per_sector = g.bytes_per_sector;
+    volume->total_sectors = g.total_sectors;
+    volume->fat_start_sector = g.fat_start_sector;
+    volume->sectors_per_fat = g.sectors_per_fat;
+    volume->root_dir_sector = g.root_dir_sector;
+    volume->root_dir_entries = g.root_dir_entries;
+    volume->root_dir_sectors = g.root_dir_sectors;
+    volume->data_start_sector = g.data_start_sector;
+    volume->sectors_per_cluster = g.sectors_per_cluster;
+}
+
+// The geometry whose size plus the header length equals the file size, or null.
+// Summed in 64 bits so that a large header length cannot wrap onto a small file.
+const volume_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset) {
+    for (const volume_geometry& g : geometries) {
+        if (static_cast<uint64_t>(file_size) ==
+            static_cast<uint64_t>(header_offset) + g.disk_bytes) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the whole file into volume->image and sets file_size; prints why on failure.
+int load_image_file(fat_volume* volume, const char* path) {
+    // Only a regular file is opened: a FIFO or device could block or never end.
+    if (!platform_is_regular_file(path)) {
+        std::printf("open error '%s'\n", path);
+        return -1;
+    }
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        std::printf("open error '%s'\n", path);
+        return -1;
+    }
+    int result = -1;
+    long end = -1;
+    if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
+        std::printf("seek error '%s' (SEEK_END)\n", path);
+    } else if (std::fseek(file, 0, SEEK_SET) < 0) {
+        std::printf("seek error '%s' (SEEK_SET)\n", path);
+    } else if (end > INT32_MAX) {
+        // The size field is 32-bit signed; such a file is no disk image of ours anyway.
+        std::printf("unsupported image '%s'\n", path);
+    } else {
+        volume->file_size = static_cast<int32_t>(end);
+        // At least one byte, so that an empty file fails as a short read on every platform.
+        volume->image = static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
+        if (volume->image == nullptr) {
+            std::puts("memory exhausted!");
+        } else if (std::fread(volume->image, static_cast<size_t>(end), 1, file) != 1) {
+            std::printf("read error '%s'\n", path);
+        } else {
+            result = 0;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+}  // namespace
+
+int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset) {
+    std::memset(volume, 0, sizeof *volume);
+    volume->header_offset = header_offset;
+    if (load_image_file(volume, path) < 0) {
+        fat_volume_free(volume, 0);
+        return -1;
+    }
+    const volume_geometry* geometry = geometry_for_size(volume->file_size, header_offset);
+    if (geometry == nullptr) {
+        std::printf("unsupported image '%s'\n", path);
+        fat_volume_free(volume, 0);
+        return -1;
+    }
+    apply_geometry(volume, *geometry);
+    if (fat_decode_table(volume) < 0) {
+        std::printf("can't get fat '%s' offset=%08X\n", path, header_offset);
+        fat_volume_free(volume, 0);
+        return -1;
+    }
+    return 0;
+}
+
+void fat_volume_free(fat_volume* volume, int free_record) {
+    std::free(volume->image);
+    std::free(volume->fat);
+    if (free_record != 0) {
+        std::free(volume);
+    } else {
+        std::memset(volume, 0, sizeof *volume);
+    }
+}
+
+int fat_decode_table(fat_volume* volume) {
+    if (volume == nullptr || volume->image == nullptr) return -1;
+    volume->cluster_count =
+        (volume->total_sectors - volume->data_start_sector) / volume->sectors_per_cluster;
+    const int32_t fat_length = volume->bytes_per_sector * volume->sectors_per_fat;
+    if (2 * fat_length / 3 < volume->cluster_count) {
+        std::puts("can't calculate FAT size");
+        return -1;
+    }
+    uint8_t* scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(fat_length)));
+    if (scratch == nullptr) return -1;
+    for (int32_t i = 0; i < volume->sectors_per_fat; ++i) {
+        std::memcpy(scratch + static_cast<size_t>(i) * volume->bytes_per_sector,
+                    volume->image + fat_sector_offset(volume, volume->fat_start_sector + i),
+                    static_cast<size_t>(volume->bytes_per_sector));
+    }
+    volume->fat = static_cast<int32_t*>(
+        std::malloc(static_cast<size_t>(volume->cluster_count) * sizeof(int32_t)));
+    if (volume->fat == nullptr) {
+        std::puts("memory exhausted!");
+        std::free(scratch);
+        return -1;
+    }
+    // Two 12-bit entries per three bytes; the odd entry's byte is read only when it is stored.
+    for (int32_t even = 0; even < volume->cluster_count; even += 2) {
+        const uint8_t* triple = scratch + even / 2 * 3;
+        volume->fat[even] = triple[0] | (triple[1] & 0x0F) << 8;
+        if (even + 1 < volume->cluster_count) volume->fat[even + 1] = triple[1] >> 4 | triple[2] << 4;
+    }
+    std::free(scratch);
+    return 0;
+}
+
+uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector) {
+    return volume->header_offset +
+           static_cast<uint32_t>(sector) * static_cast<uint32_t>(volume->bytes_per_sector);
+}
+
+int32_t fat_cluster_to_sector(const fat_volume* volume, int32_t cluster) {
+    if (cluster < 2 || cluster >= volume->cluster_count) return -1;
+    return volume->data_start_sector + (cluster - 2) * volume->sectors_per_cluster;
+}
+
+int32_t fat_sector_to_cluster(const fat_volume* volume, int32_t sector, int32_t* index_in_cluster) {
+    const int32_t data_sector = sector - volume->data_start_sector;
+    if (index_in_cluster != nullptr) *index_in_cluster = data_sector % volume->sectors_per_cluster;
+    return data_sector / volume->sectors_per_cluster + 2;
+}
+
+int32_t fat_next_cluster(const fat_volume* volume, int32_t cluster) {
+    if (cluster < 0 || cluster >= volume->cluster_count) return -1;
+    return volume->fat[cluster];
+}
+
+void fat_cluster_to_chs(const fat_volume* volume, int32_t cluster, int32_t* cylinder, int32_t* head,
+                        int32_t* sector) {
+    // A cluster without a sector (-1) comes out as 0/0/0 through the rounding toward zero.
+    const int32_t logical = fat_cluster_to_sector(volume, cluster);
+    *cylinder = logical / (volume->sectors_per_track * volume->heads);
+    const int32_t in_cylinder = logical - volume->heads * volume->sectors_per_track * *cylinder;
+    *head = in_cylinder / volume->sectors_per_track;
+    *sector = in_cylinder - volume->sectors_per_track * *head + 1;
+}
+
+int32_t fat_chs_to_cluster(const fat_volume* volume, int32_t cylinder, int32_t head, int32_t sector,
+                           int32_t* index_in_cluster) {
+    const int32_t logical =
+        sector + (volume->heads * cylinder + head) * volume->sectors_per_track - 1;
+    return fat_sector_to_cluster(volume, logical, index_in_cluster);
+}
+
+uint32_t fat_get_le16(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
+}
+
+uint32_t fat_get_le32(const uint8_t* bytes) {
+    return fat_get_le16(bytes) | fat_get_le16(bytes + 2) << 16;
+}
