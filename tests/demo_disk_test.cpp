@@ -2,11 +2,14 @@
 // them, the planar tile encoding, and the map content the renderer depends on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "demo_content.h"
+#include "maps/map_catalogue.h"
+#include "maps/map_data.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +22,8 @@ command_result run_demo_tool(const std::string& arguments, const scratch_dir& di
 
 const fat12_file& file_named(const std::vector<fat12_file>& files, const std::string& name) {
     for (const fat12_file& file : files)
-        if (file.name == name) return file;
+        if (file.name == name)
+            return file;
     throw std::runtime_error("no demo file " + name);
 }
 
@@ -32,7 +36,8 @@ tile_picture decode_planar(const uint8_t* tile) {
         for (int y = 0; y < 32; ++y)
             for (int plane = 0; plane < 4; ++plane) {
                 const uint8_t byte = tile[plane * 128 + y * 4 + x / 8];
-                if (byte & (0x80 >> (x % 8))) picture[y * 32 + x] |= plane_bit[plane];
+                if (byte & (0x80 >> (x % 8)))
+                    picture[y * 32 + x] |= plane_bit[plane];
             }
     return picture;
 }
@@ -65,26 +70,31 @@ TEST(DemoDisk, ToolRefusesBadArgumentsAndFailedWrites) {
     if (std::filesystem::exists("/dev/full")) {
         const command_result full = run_demo_tool(" /dev/full", dir);
         EXPECT_EQ(full.status, 1) << full.output;
-        EXPECT_NE(full.output.find("error: can't write '/dev/full'"), std::string::npos) << full.output;
+        EXPECT_NE(full.output.find("error: can't write '/dev/full'"), std::string::npos)
+            << full.output;
     }
 }
 
 TEST(DemoDisk, MtoolsSeesTheFiveFilesWithTheirContent) {
-    if (!have_program("mdir") || !have_program("mcopy")) GTEST_SKIP() << "mtools not installed";
+    if (!have_program("mdir") || !have_program("mcopy"))
+        GTEST_SKIP() << "mtools not installed";
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
     const command_result listing = run_command("mdir -i demo.fdi@@4096 ::", dir.path());
     ASSERT_EQ(listing.status, 0) << listing.output;
     const std::vector<fat12_file> files = make_demo_files();
-    const std::vector<std::pair<std::string, size_t>> expected = {
-        {"MAP.DAT", 167936}, {"HEAP.DAT", 14336}, {"U2TILE.BIN", 58880}, {"U2TILE.BI1", 6656},
-        {"U2TILE.BI2", 6656}};
+    const std::vector<std::pair<std::string, size_t>> expected = {{"MAP.DAT", 167936},
+                                                                  {"HEAP.DAT", 14336},
+                                                                  {"U2TILE.BIN", 58880},
+                                                                  {"U2TILE.BI1", 6656},
+                                                                  {"U2TILE.BI2", 6656}};
     ASSERT_EQ(files.size(), expected.size());
     for (const auto& [name, size] : expected) {
         const std::string base = name.substr(0, name.find('.'));
         EXPECT_NE(listing.output.find(base), std::string::npos) << name << listing.output;
         EXPECT_NE(listing.output.find(std::to_string(size)), std::string::npos) << name;
-        const command_result copy = run_command("mcopy -i demo.fdi@@4096 ::" + name + " out.bin", dir.path());
+        const command_result copy =
+            run_command("mcopy -i demo.fdi@@4096 ::" + name + " out.bin", dir.path());
         ASSERT_EQ(copy.status, 0) << copy.output;
         const std::vector<uint8_t> bytes = read_file_bytes(dir / "out.bin");
         EXPECT_EQ(bytes.size(), size) << name;
@@ -95,9 +105,10 @@ TEST(DemoDisk, MtoolsSeesTheFiveFilesWithTheirContent) {
 
 TEST(DemoDisk, TileEncodingRoundTripsThroughAPlainDecoder) {
     tile_picture picture{};
-    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i * 7 + i / 32) % 16);
-    picture[0] = 8;       // only the first plane: its first byte's top bit
-    picture[31] = 1;      // only the second plane: the fourth byte's bottom bit of row 0
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>((i * 7 + i / 32) % 16);
+    picture[0] = 8;   // only the first plane: its first byte's top bit
+    picture[31] = 1;  // only the second plane: the fourth byte's bottom bit of row 0
     const std::array<uint8_t, 512> tile = encode_tile(picture);
     EXPECT_EQ(tile[0] & 0x80, 0x80);
     EXPECT_EQ(tile[128 + 0] & 0x80, 0);
@@ -113,7 +124,8 @@ TEST(DemoDisk, TileEncodingRoundTripsThroughAPlainDecoder) {
         const std::vector<uint8_t>& data = file_named(files, names[set]).data;
         ASSERT_EQ(data.size(), pictures.size() * 512) << names[set];
         for (size_t t = 0; t < pictures.size(); ++t)
-            EXPECT_TRUE(decode_planar(data.data() + t * 512) == pictures[t]) << names[set] << " tile " << t;
+            EXPECT_TRUE(decode_planar(data.data() + t * 512) == pictures[t])
+                << names[set] << " tile " << t;
     }
 }
 
@@ -129,7 +141,8 @@ TEST(DemoDisk, TileArtHasSeeThroughPartsWhereOverlaysNeedThem) {
         EXPECT_LT(count_clear(tiles[t]), 1024) << t;
     }
     for (int t = 32; t < 80; ++t) {  // figures stand on a see-through background
-        if (t == 43) continue;
+        if (t == 43)
+            continue;
         EXPECT_GE(tiles[t][0], 8) << t;
         EXPECT_LT(count_clear(tiles[t]), 1024) << t;
     }
@@ -153,11 +166,13 @@ TEST(DemoDisk, MapsHoldWhatTheRendererReliesOn) {
     }
     // The towns (slots 0 to 16) and the first world map have people in their NPC tables.
     for (int slot = 0; slot <= 27; ++slot) {
-        if (slot > 16 && slot < 27) continue;
+        if (slot > 16 && slot < 27)
+            continue;
         int people = 0;
         for (int entry = 0; entry < 64; ++entry) {
             const uint8_t* e = heap_file.data() + slot * 512 + entry * 8;
-            if (e[4] == 0) continue;
+            if (e[4] == 0)
+                continue;
             ++people;
             EXPECT_LT(e[0], 64);
             EXPECT_LT(e[1], 64);
@@ -166,7 +181,8 @@ TEST(DemoDisk, MapsHoldWhatTheRendererReliesOn) {
     }
     // The fixed figures of the Pluto world map (slot 39) never stand on tile 4, or none would
     // be drawn at all.
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{9, 40}, {50, 46}, {15, 47}, {61, 61}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{9, 40}, {50, 46}, {15, 47}, {61, 61}})
         EXPECT_NE(map_tile(map_file, 39, x, y), 4) << x << "," << y;
     // The time doors of the five period world maps (slots 27 to 31) stand on open land.
     const int doors[5][4][2] = {{{29, 56}, {31, 56}, {33, 56}, {35, 56}},
@@ -178,4 +194,28 @@ TEST(DemoDisk, MapsHoldWhatTheRendererReliesOn) {
         for (const auto& door : doors[period])
             EXPECT_LE(map_tile(map_file, 27 + period, door[0], door[1]), 12)
                 << "period " << period << " door " << door[0] << "," << door[1];
+}
+
+TEST(DemoDisk, MapLoaderReadsTheDemoImage) {
+    scratch_dir dir;
+    const std::string path = (dir / "demo.fdi").string();
+    write_file_bytes(path, make_demo_image());
+
+    std::vector<map_record> records(map_count);
+    ASSERT_EQ(read_map_data(path.c_str(), 4096, map_catalogue, records.data()), 0);
+    const std::vector<uint8_t> map_file = make_demo_map_file();
+    for (int row = 0; row < map_count; ++row)
+        EXPECT_TRUE(std::equal(records[row].tiles, records[row].tiles + 4096,
+                               map_file.begin() + map_catalogue[row].map_offset))
+            << row;
+    // The map with fixed figures keeps them: none stands on tile 4.
+    for (int row = 0; row < map_count; ++row) {
+        if (!map_catalogue[row].fixed_npcs)
+            continue;
+        for (int entry = 0; entry < npc_entry_count; ++entry) {
+            const uint8_t* e = records[row].npcs + entry * npc_entry_size;
+            if (e[npc_entry_tile] != 0)
+                EXPECT_NE(records[row].tiles[e[npc_entry_y] * 64 + e[npc_entry_x]], 4) << entry;
+        }
+    }
 }

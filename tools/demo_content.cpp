@@ -18,7 +18,8 @@ constexpr uint8_t black = 0, blue = 1, red = 2, magenta = 3, green = 4, cyan = 5
 struct random_source {
     uint32_t state;
     explicit random_source(uint32_t seed) : state(seed * 2654435761u + 0x9E3779B9u) {
-        if (state == 0) state = 1;
+        if (state == 0)
+            state = 1;
     }
     uint32_t next() {
         state ^= state << 13;
@@ -69,7 +70,8 @@ struct painter {
     tile_picture& p;
 
     void dot(int x, int y, uint8_t c) {
-        if (x >= 0 && x < 32 && y >= 0 && y < 32) p[static_cast<size_t>(y * 32 + x)] = c;
+        if (x >= 0 && x < 32 && y >= 0 && y < 32)
+            p[static_cast<size_t>(y * 32 + x)] = c;
     }
     uint8_t at(int x, int y) const { return p[static_cast<size_t>(y * 32 + x)]; }
     void fill(uint8_t c) { p.fill(c); }
@@ -80,12 +82,14 @@ struct painter {
     void ellipse(int cx, int cy, int rx, int ry, uint8_t c) {
         for (int y = -ry; y <= ry; ++y)
             for (int x = -rx; x <= rx; ++x)
-                if (x * x * ry * ry + y * y * rx * rx <= rx * rx * ry * ry + rx * ry) dot(cx + x, cy + y, c);
+                if (x * x * ry * ry + y * y * rx * rx <= rx * rx * ry * ry + rx * ry)
+                    dot(cx + x, cy + y, c);
     }
     void disc(int cx, int cy, int r, uint8_t c) { ellipse(cx, cy, r, r, c); }
     void ring(int cx, int cy, int rx, int ry, uint8_t outer, uint8_t inner) {
         ellipse(cx, cy, rx, ry, outer);
-        if (rx > 1 && ry > 1) ellipse(cx, cy, rx - 1, ry - 1, inner);
+        if (rx > 1 && ry > 1)
+            ellipse(cx, cy, rx - 1, ry - 1, inner);
     }
     void line(int x0, int y0, int x1, int y1, uint8_t c) {
         const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
@@ -93,10 +97,17 @@ struct painter {
         int error = dx + dy;
         for (;;) {
             dot(x0, y0, c);
-            if (x0 == x1 && y0 == y1) break;
+            if (x0 == x1 && y0 == y1)
+                break;
             const int e2 = 2 * error;
-            if (e2 >= dy) { error += dy; x0 += sx; }
-            if (e2 <= dx) { error += dx; y0 += sy; }
+            if (e2 >= dy) {
+                error += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y0 += sy;
+            }
         }
     }
     // A filled triangle with its apex at (x, y), widening downwards to the base row.
@@ -114,7 +125,8 @@ struct painter {
         tile_picture before = p;
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                if (before[static_cast<size_t>(y * 32 + x)] != clear) continue;
+                if (before[static_cast<size_t>(y * 32 + x)] != clear)
+                    continue;
                 const auto solid = [&](int nx, int ny) {
                     return nx >= 0 && nx < 32 && ny >= 0 && ny < 32 &&
                            before[static_cast<size_t>(ny * 32 + nx)] != clear;
@@ -129,15 +141,13 @@ struct painter {
 // The main tile file: terrain, water, buildings, figures and shore overlays.
 
 namespace bin_tile {
-constexpr int plains = 0, grass = 1, scrub = 2, forest = 3, hills = 4, mountains = 5,
-              swamp = 6, desert = 7, badlands = 8, farmland = 9, snow = 10, lava = 11,
-              rocks = 12, water = 13, deep_water = 14, bridge = 15, brick_wall = 16,
-              stone_wall = 17, stone_floor = 18, wood_floor = 19, door = 20, counter = 21,
-              window_wall = 22, town = 23, castle = 24, cave = 25, tower = 26, throne = 27,
-              bed = 28, chest = 29, fountain = 30, tree = 31, first_person = 32,
-              time_door = 43, first_monster = 48, first_prop = 80, colony = 95, beacon = 96,
-              mine = 97, street = 98, first_shore = 100,
-              count = 115;
+constexpr int plains = 0, grass = 1, scrub = 2, forest = 3, hills = 4, mountains = 5, swamp = 6,
+              desert = 7, badlands = 8, farmland = 9, snow = 10, lava = 11, rocks = 12, water = 13,
+              deep_water = 14, bridge = 15, brick_wall = 16, stone_wall = 17, stone_floor = 18,
+              wood_floor = 19, door = 20, counter = 21, window_wall = 22, town = 23, castle = 24,
+              cave = 25, tower = 26, throne = 27, bed = 28, chest = 29, fountain = 30, tree = 31,
+              first_person = 32, time_door = 43, first_monster = 48, first_prop = 80, colony = 95,
+              beacon = 96, mine = 97, street = 98, first_shore = 100, count = 115;
 }
 
 // Water is one continuous texture, so that open water and the water of shore tiles meet
@@ -147,7 +157,8 @@ uint8_t water_pixel(int x, int y, uint8_t wave) {
     const int ox = static_cast<int>(hash_cell(cell_x, cell_y, 77) % 3);
     const int oy = static_cast<int>(hash_cell(cell_x, cell_y, 78) % 5) + 1;
     const int lx = x % 8 - ox, ly = y % 8 - oy;
-    if ((ly == 0 && lx >= 1 && lx <= 3) || (ly == 1 && (lx == 0 || lx == 4))) return wave;
+    if ((ly == 0 && lx >= 1 && lx <= 3) || (ly == 1 && (lx == 0 || lx == 4)))
+        return wave;
     return blue;
 }
 
@@ -183,7 +194,8 @@ void draw_terrain(painter& d, int tile, random_source& random) {
             break;
         case forest: {
             d.fill(black);
-            const int spots[7][2] = {{7, 7}, {23, 6}, {15, 15}, {6, 23}, {25, 22}, {15, 28}, {31, 14}};
+            const int spots[7][2] = {{7, 7},   {23, 6},  {15, 15}, {6, 23},
+                                     {25, 22}, {15, 28}, {31, 14}};
             for (const auto& s : spots) {
                 const int x = s[0] + random.between(-1, 1), y = s[1] + random.between(-1, 1);
                 d.disc(x, y, 6, black);
@@ -202,7 +214,8 @@ void draw_terrain(painter& d, int tile, random_source& random) {
                     const int top = h[1] - (h[2] * h[2] - x * x) * 6 / (h[2] * h[2]);
                     d.dot(h[0] + x, top, black);
                     d.dot(h[0] + x, top + 1, black);
-                    if (x < 0 && x > -h[2] + 2) d.dot(h[0] + x, top + 2, yellow);
+                    if (x < 0 && x > -h[2] + 2)
+                        d.dot(h[0] + x, top + 2, yellow);
                 }
             }
             d.speckle(random, 6, yellow);
@@ -213,8 +226,8 @@ void draw_terrain(painter& d, int tile, random_source& random) {
             d.peak(10, 9, 10, 29, white, cyan);
             for (int y = 4; y < 30; ++y)  // outline the right-hand flanks
                 for (int x = 1; x < 31; ++x)
-                    if (d.at(x, y) != green && (d.at(x + 1, y) == green || d.at(x - 1, y) == green ||
-                                                d.at(x, y - 1) == green))
+                    if (d.at(x, y) != green && (d.at(x + 1, y) == green ||
+                                                d.at(x - 1, y) == green || d.at(x, y - 1) == green))
                         d.dot(x, y, black);
             d.rect(0, 30, 31, 31, green);
             break;
@@ -260,7 +273,8 @@ void draw_terrain(painter& d, int tile, random_source& random) {
             break;
         case lava:
             d.fill(red);
-            for (int i = 0; i < 7; ++i) d.disc(random.below(32), random.below(32), random.between(1, 3), yellow);
+            for (int i = 0; i < 7; ++i)
+                d.disc(random.below(32), random.below(32), random.between(1, 3), yellow);
             d.speckle(random, 24, black);
             break;
         case rocks:
@@ -297,7 +311,8 @@ void draw_bricks(painter& d, uint8_t face, uint8_t mortar, int course) {
 void draw_wood_floor(painter& d) {
     d.fill(yellow);
     for (int y = 5; y < 32; y += 6) d.rect(0, y, 31, y, red);
-    for (int row = 0; row < 6; ++row) d.rect(row % 2 ? 10 : 22, row * 6, row % 2 ? 10 : 22, row * 6 + 4, red);
+    for (int row = 0; row < 6; ++row)
+        d.rect(row % 2 ? 10 : 22, row * 6, row % 2 ? 10 : 22, row * 6 + 4, red);
 }
 
 void draw_stone_floor(painter& d) {
@@ -325,13 +340,19 @@ void draw_structure(painter& d, int tile, random_source& random) {
             d.rect(3, 0, 5, 31, red);
             d.rect(26, 0, 28, 31, red);
             break;
-        case brick_wall: draw_bricks(d, red, black, 4); break;
+        case brick_wall:
+            draw_bricks(d, red, black, 4);
+            break;
         case stone_wall:
             draw_bricks(d, white, black, 8);
             for (int y = 0; y < 32; y += 8) d.rect(1, y + 6, 31, y + 6, cyan);
             break;
-        case stone_floor: draw_stone_floor(d); break;
-        case wood_floor: draw_wood_floor(d); break;
+        case stone_floor:
+            draw_stone_floor(d);
+            break;
+        case wood_floor:
+            draw_wood_floor(d);
+            break;
         case door:
             draw_bricks(d, red, black, 4);
             d.rect(6, 2, 25, 31, black);
@@ -354,7 +375,8 @@ void draw_structure(painter& d, int tile, random_source& random) {
             break;
         case town:
             draw_terrain(d, plains, random);
-            for (const auto& h : {std::array<int, 2>{8, 12}, std::array<int, 2>{22, 10}, std::array<int, 2>{15, 24}}) {
+            for (const auto& h : {std::array<int, 2>{8, 12}, std::array<int, 2>{22, 10},
+                                  std::array<int, 2>{15, 24}}) {
                 d.rect(h[0] - 5, h[1] - 1, h[0] + 5, h[1] + 6, black);
                 d.rect(h[0] - 4, h[1], h[0] + 4, h[1] + 5, white);
                 d.peak(h[0], h[1] - 6, 6, h[1], red, red);
@@ -543,22 +565,22 @@ void draw_person(painter& d, const person_look& look) {
 }
 
 const person_look person_looks[16] = {
-    {yellow, red, blue, white, headgear::helmet, held::shield_sword, false, 0},   // guard
-    {yellow, blue, black, white, headgear::helmet, held::spear, false, 0},        // guard
-    {yellow, green, red, yellow, headgear::hat, held::bag, false, 0},             // merchant
-    {white, cyan, blue, black, headgear::none, held::none, false, 0},             // townsman
-    {yellow, magenta, magenta, yellow, headgear::long_hair, held::none, true, 0}, // woman
-    {white, blue, blue, blue, headgear::hood, held::staff, true, 0},              // wizard
-    {yellow, white, white, white, headgear::hood, held::staff, true, 0},          // cleric
-    {yellow, red, red, yellow, headgear::crown, held::none, true, 0},             // king
-    {white, magenta, yellow, yellow, headgear::hat, held::none, false, 0},        // jester
-    {yellow, yellow, red, red, headgear::hat, held::none, false, 0},              // bard
-    {yellow, black, magenta, magenta, headgear::hood, held::sword, false, 0},     // thief
-    {white, cyan, blue, white, headgear::helmet, held::sword, false, 0},          // fighter (43: door)
-    {white, cyan, red, white, headgear::helmet, held::sword, false, 0},           // fighter
-    {yellow, red, yellow, red, headgear::long_hair, held::none, true, 0},         // barmaid
-    {yellow, green, blue, yellow, headgear::none, held::none, false, 1},          // child
-    {yellow, green, green, green, headgear::hood, held::bow, false, 0},           // ranger
+    {yellow, red, blue, white, headgear::helmet, held::shield_sword, false, 0},    // guard
+    {yellow, blue, black, white, headgear::helmet, held::spear, false, 0},         // guard
+    {yellow, green, red, yellow, headgear::hat, held::bag, false, 0},              // merchant
+    {white, cyan, blue, black, headgear::none, held::none, false, 0},              // townsman
+    {yellow, magenta, magenta, yellow, headgear::long_hair, held::none, true, 0},  // woman
+    {white, blue, blue, blue, headgear::hood, held::staff, true, 0},               // wizard
+    {yellow, white, white, white, headgear::hood, held::staff, true, 0},           // cleric
+    {yellow, red, red, yellow, headgear::crown, held::none, true, 0},              // king
+    {white, magenta, yellow, yellow, headgear::hat, held::none, false, 0},         // jester
+    {yellow, yellow, red, red, headgear::hat, held::none, false, 0},               // bard
+    {yellow, black, magenta, magenta, headgear::hood, held::sword, false, 0},      // thief
+    {white, cyan, blue, white, headgear::helmet, held::sword, false, 0},   // fighter (43: door)
+    {white, cyan, red, white, headgear::helmet, held::sword, false, 0},    // fighter
+    {yellow, red, yellow, red, headgear::long_hair, held::none, true, 0},  // barmaid
+    {yellow, green, blue, yellow, headgear::none, held::none, false, 1},   // child
+    {yellow, green, green, green, headgear::hood, held::bow, false, 0},    // ranger
 };
 
 enum class creature { beast, blob, winged, serpent, ghost, skeleton, spider, robot, humanoid };
@@ -592,7 +614,9 @@ void draw_creature(painter& d, const creature_look& look) {
             break;
         case creature::winged:
             for (int side : {-1, 1})
-                for (int k = 0; k < 13; ++k) d.rect(side > 0 ? 18 : 14 - k, 8 + k / 2, side > 0 ? 18 + k : 14, 16 + k / 3 - (k % 3 == 2 ? 2 : 0), c);
+                for (int k = 0; k < 13; ++k)
+                    d.rect(side > 0 ? 18 : 14 - k, 8 + k / 2, side > 0 ? 18 + k : 14,
+                           16 + k / 3 - (k % 3 == 2 ? 2 : 0), c);
             d.ellipse(16, 17, 4, 8, e);
             d.disc(16, 8, 3, e);
             d.dot(15, 8, white);
@@ -659,37 +683,26 @@ void draw_creature(painter& d, const creature_look& look) {
 }
 
 const creature_look creature_looks[32] = {
-    {creature::humanoid, green, red},    // 48 orc
-    {creature::skeleton, white, black},  // 49
-    {creature::blob, green, black},
-    {creature::winged, magenta, black},  // bat
-    {creature::spider, black, red},
-    {creature::serpent, green, yellow},
-    {creature::ghost, white, black},
-    {creature::winged, red, yellow},  // dragon
-    {creature::humanoid, red, black},  // daemon
-    {creature::serpent, cyan, red},    // sea serpent
-    {creature::beast, yellow, black},  // rat
-    {creature::humanoid, yellow, green},  // troll
-    {creature::beast, white, red},     // wolf
-    {creature::ghost, cyan, blue},
-    {creature::blob, magenta, yellow},
-    {creature::robot, white, cyan},    // 63
-    {creature::beast, red, yellow},    // 64 horse
-    {creature::beast, black, yellow},
-    {creature::winged, cyan, white},
-    {creature::blob, red, yellow},
-    {creature::spider, magenta, yellow},
-    {creature::serpent, yellow, black},
-    {creature::robot, cyan, magenta},
-    {creature::skeleton, yellow, red},
-    {creature::ghost, magenta, white},
-    {creature::humanoid, cyan, blue},
-    {creature::beast, magenta, white},
-    {creature::winged, yellow, red},
-    {creature::blob, cyan, blue},
-    {creature::robot, yellow, red},
-    {creature::spider, red, white},
+    {creature::humanoid, green, red},                                         // 48 orc
+    {creature::skeleton, white, black},                                       // 49
+    {creature::blob, green, black},      {creature::winged, magenta, black},  // bat
+    {creature::spider, black, red},      {creature::serpent, green, yellow},
+    {creature::ghost, white, black},     {creature::winged, red, yellow},  // dragon
+    {creature::humanoid, red, black},                                      // daemon
+    {creature::serpent, cyan, red},                                        // sea serpent
+    {creature::beast, yellow, black},                                      // rat
+    {creature::humanoid, yellow, green},                                   // troll
+    {creature::beast, white, red},                                         // wolf
+    {creature::ghost, cyan, blue},       {creature::blob, magenta, yellow},
+    {creature::robot, white, cyan},  // 63
+    {creature::beast, red, yellow},  // 64 horse
+    {creature::beast, black, yellow},    {creature::winged, cyan, white},
+    {creature::blob, red, yellow},       {creature::spider, magenta, yellow},
+    {creature::serpent, yellow, black},  {creature::robot, cyan, magenta},
+    {creature::skeleton, yellow, red},   {creature::ghost, magenta, white},
+    {creature::humanoid, cyan, blue},    {creature::beast, magenta, white},
+    {creature::winged, yellow, red},     {creature::blob, cyan, blue},
+    {creature::robot, yellow, red},      {creature::spider, red, white},
     {creature::serpent, magenta, white},  // 79
 };
 
@@ -730,7 +743,9 @@ void draw_prop(painter& d, int index) {
 // Settlements on the planets, on bare black rock so that they suit every planet's ground.
 void draw_planet_site(painter& d, int tile) {
     d.fill(black);
-    for (int i = 0; i < 12; ++i) d.dot(static_cast<int>(hash_cell(i, tile, 5) % 32), static_cast<int>(hash_cell(i, tile, 6) % 32), blue);
+    for (int i = 0; i < 12; ++i)
+        d.dot(static_cast<int>(hash_cell(i, tile, 5) % 32),
+              static_cast<int>(hash_cell(i, tile, 6) % 32), blue);
     switch (tile) {
         case bin_tile::colony:
             d.ellipse(16, 22, 13, 11, white);
@@ -761,16 +776,20 @@ void draw_planet_site(painter& d, int tile) {
 void draw_shore(painter& d, int water_sides) {
     // How far the water reaches into the cell at position t along a side: a gentle wave that
     // repeats every 32 pixels, so that neighbouring shore cells join up.
-    static const int reach[32] = {7, 7, 8, 8, 9, 9, 9, 8, 8, 7, 6, 6, 5, 5, 5, 6,
+    static const int reach[32] = {7, 7, 8, 8, 9, 9,  9,  8, 8, 7, 6, 6, 5, 5, 5, 6,
                                   6, 7, 8, 9, 9, 10, 10, 9, 8, 8, 7, 6, 6, 6, 7, 7};
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             // distance from each water side, less that side's reach: below 0 is water
             int depth = 99;
-            if (water_sides & 1) depth = std::min(depth, y - reach[x]);
-            if (water_sides & 2) depth = std::min(depth, 31 - x - reach[y]);
-            if (water_sides & 4) depth = std::min(depth, 31 - y - reach[x]);
-            if (water_sides & 8) depth = std::min(depth, x - reach[y]);
+            if (water_sides & 1)
+                depth = std::min(depth, y - reach[x]);
+            if (water_sides & 2)
+                depth = std::min(depth, 31 - x - reach[y]);
+            if (water_sides & 4)
+                depth = std::min(depth, 31 - y - reach[x]);
+            if (water_sides & 8)
+                depth = std::min(depth, x - reach[y]);
             if (depth < -1)
                 d.dot(x, y, water_pixel(x, y, cyan));
             else if (depth < 0)
@@ -814,7 +833,7 @@ tile_picture draw_bin_tile(int tile) {
 struct planet_colours {
     uint8_t ground, accent, dark, bright, glow, field;
 };
-const planet_colours inner_planets{red, yellow, black, white, yellow, black};  // hot rock
+const planet_colours inner_planets{red, yellow, black, white, yellow, black};     // hot rock
 const planet_colours outer_planets{cyan, white, black, magenta, magenta, white};  // frozen
 
 namespace planet_tile {
@@ -830,8 +849,13 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
     using namespace planet_tile;
     d.fill(tile == dark_plain ? k.field : k.ground);
     switch (tile) {
-        case plain: d.speckle(random, 10, k.accent); d.speckle(random, 6, k.dark); break;
-        case dust: d.speckle(random, 70, k.dark); break;
+        case plain:
+            d.speckle(random, 10, k.accent);
+            d.speckle(random, 6, k.dark);
+            break;
+        case dust:
+            d.speckle(random, 70, k.dark);
+            break;
         case rough:
             for (int i = 0; i < 6; ++i) {
                 const int x = random.between(0, 24), y = random.between(2, 30);
@@ -841,7 +865,8 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
             break;
         case craters:
             for (int i = 0; i < 3; ++i) {
-                const int x = random.between(7, 24), y = random.between(7, 24), r = random.between(3, 6);
+                const int x = random.between(7, 24), y = random.between(7, 24),
+                          r = random.between(3, 6);
                 d.disc(x, y, r + 1, k.accent);
                 d.disc(x + 1, y + 1, r, k.dark);
             }
@@ -886,7 +911,9 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
                 d.disc(x + 1, y - 10, 1, k.accent);
             }
             break;
-        case dark_plain: d.speckle(random, 16, k.ground == k.field ? k.dark : k.ground); break;
+        case dark_plain:
+            d.speckle(random, 16, k.ground == k.field ? k.dark : k.ground);
+            break;
         case mesa:
             d.rect(3, 6, 28, 18, k.accent);
             d.rect(3, 19, 28, 25, k.dark);
@@ -897,7 +924,8 @@ tile_picture draw_planet_tile(int tile, const planet_colours& k, uint32_t seed) 
             d.ellipse(16, 16, 11, 7, k.glow);
             d.ellipse(13, 14, 4, 2, k.bright);
             break;
-        default: break;
+        default:
+            break;
     }
     return picture;
 }
@@ -913,10 +941,18 @@ struct cell {
     int x, y;
 };
 
-bool inside(int x, int y) { return x >= 0 && x < side && y >= 0 && y < side; }
-uint8_t& at(grid& g, int x, int y) { return g[static_cast<size_t>(y * side + x)]; }
-bool is_water(int tile) { return tile == bin_tile::water || tile == bin_tile::deep_water; }
-bool is_terrain(int tile) { return tile <= bin_tile::rocks; }
+bool inside(int x, int y) {
+    return x >= 0 && x < side && y >= 0 && y < side;
+}
+uint8_t& at(grid& g, int x, int y) {
+    return g[static_cast<size_t>(y * side + x)];
+}
+bool is_water(int tile) {
+    return tile == bin_tile::water || tile == bin_tile::deep_water;
+}
+bool is_terrain(int tile) {
+    return tile <= bin_tile::rocks;
+}
 
 // Turns every land cell that touches water into the matching shore tile, and water far
 // from land into deep water. Cells beyond the edge count as land.
@@ -932,14 +968,17 @@ void add_shores(grid& g) {
                 bool open = true;
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
-                        if (inside(x + dx, y + dy) && !water(x + dx, y + dy)) open = false;
+                        if (inside(x + dx, y + dy) && !water(x + dx, y + dy))
+                            open = false;
                 at(g, x, y) = static_cast<uint8_t>(open ? bin_tile::deep_water : bin_tile::water);
                 continue;
             }
-            if (!is_terrain(tile)) continue;
+            if (!is_terrain(tile))
+                continue;
             const int sides = (water(x, y - 1) ? 1 : 0) | (water(x + 1, y) ? 2 : 0) |
                               (water(x, y + 1) ? 4 : 0) | (water(x - 1, y) ? 8 : 0);
-            if (sides != 0) at(g, x, y) = static_cast<uint8_t>(bin_tile::first_shore + sides - 1);
+            if (sides != 0)
+                at(g, x, y) = static_cast<uint8_t>(bin_tile::first_shore + sides - 1);
         }
 }
 
@@ -957,13 +996,16 @@ int scatter_npcs(npc_table& table, int first, int count, random_source& random, 
     int placed = first;
     for (int tries = 0; tries < 4000 && placed < first + count && placed < 64; ++tries) {
         const int x = random.below(side), y = random.below(side);
-        if (!accept(x, y)) continue;
+        if (!accept(x, y))
+            continue;
         bool taken = false;
         for (int i = 0; i < placed; ++i)
-            if (table[static_cast<size_t>(i * 8 + 4)] != 0 && table[static_cast<size_t>(i * 8)] == x &&
+            if (table[static_cast<size_t>(i * 8 + 4)] != 0 &&
+                table[static_cast<size_t>(i * 8)] == x &&
                 table[static_cast<size_t>(i * 8 + 1)] == y)
                 taken = true;
-        if (taken) continue;
+        if (taken)
+            continue;
         put_npc(table, placed++, x, y, pick(random));
     }
     return placed;
@@ -989,36 +1031,58 @@ struct world_plan {
 uint8_t world_terrain(const world_plan& plan, int rank, int wet, random_source& random) {
     using namespace bin_tile;
     if (plan.kind == climate::temperate) {
-        if (rank > 96) return snow;
-        if (rank > 88) return mountains;
-        if (rank > 76) return hills;
-        if (wet > 150) return rank < 15 ? swamp : forest;
-        if (wet > 122) return rank < 30 ? grass : scrub;
-        if (wet < 80) return desert;
+        if (rank > 96)
+            return snow;
+        if (rank > 88)
+            return mountains;
+        if (rank > 76)
+            return hills;
+        if (wet > 150)
+            return rank < 15 ? swamp : forest;
+        if (wet > 122)
+            return rank < 30 ? grass : scrub;
+        if (wet < 80)
+            return desert;
         const int sprinkle = random.below(16);
         return sprinkle == 0 ? farmland : sprinkle == 1 ? rocks : plains;
     }
     if (plan.kind == climate::ravaged) {
-        if (rank > 90) return mountains;
-        if (rank > 78) return random.below(3) ? badlands : lava;
-        if (rank > 66) return hills;
-        if (wet > 160) return swamp;
-        if (wet > 135) return scrub;
-        if (wet < 115) return desert;
+        if (rank > 90)
+            return mountains;
+        if (rank > 78)
+            return random.below(3) ? badlands : lava;
+        if (rank > 66)
+            return hills;
+        if (wet > 160)
+            return swamp;
+        if (wet > 135)
+            return scrub;
+        if (wet < 115)
+            return desert;
         return plains;
     }
     using namespace planet_tile;
     const int sprinkle = random.below(40);
-    if (sprinkle == 0) return crystals;
-    if (sprinkle == 1) return vents;
-    if (sprinkle == 2) return fissures;
-    if (rank > 93) return peaks;
-    if (rank > 87) return mesa;
-    if (rank > 80) return boulders;
-    if (rank > 74 || (wet > 165 && plan.kind == climate::outer_planet)) return craters;
-    if (wet > 165) return pool;
-    static const uint8_t plains_by_lowland[4][3] = {
-        {plain, dust, rough}, {dust, dark_plain, plain}, {dunes, plain, dust}, {rough, plain, dark_plain}};
+    if (sprinkle == 0)
+        return crystals;
+    if (sprinkle == 1)
+        return vents;
+    if (sprinkle == 2)
+        return fissures;
+    if (rank > 93)
+        return peaks;
+    if (rank > 87)
+        return mesa;
+    if (rank > 80)
+        return boulders;
+    if (rank > 74 || (wet > 165 && plan.kind == climate::outer_planet))
+        return craters;
+    if (wet > 165)
+        return pool;
+    static const uint8_t plains_by_lowland[4][3] = {{plain, dust, rough},
+                                                    {dust, dark_plain, plain},
+                                                    {dunes, plain, dust},
+                                                    {rough, plain, dark_plain}};
     const uint8_t* choice = plains_by_lowland[plan.lowland];
     return wet > 130 ? choice[2] : wet < 95 ? choice[1] : choice[0];
 }
@@ -1031,18 +1095,22 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
         for (int x = 0; x < side; ++x) {
             int h = fractal_noise(x, y, plan.scale, plan.seed);
             const int edge = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
-            if (!planet && edge < 10) h -= (10 - edge) * 9;
+            if (!planet && edge < 10)
+                h -= (10 - edge) * 9;
             height[static_cast<size_t>(y * side + x)] = h;
         }
-    std::array<int, side * side> sorted = height;
+    std::array<int, side* side> sorted = height;
     std::sort(sorted.begin(), sorted.end());
-    const int sea_level = sorted[static_cast<size_t>(side * side * (100 - plan.land_percent) / 100)];
+    const int sea_level =
+        sorted[static_cast<size_t>(side * side * (100 - plan.land_percent) / 100)];
     std::array<bool, side * side> land{};
-    for (int i = 0; i < side * side; ++i) land[static_cast<size_t>(i)] = height[static_cast<size_t>(i)] >= sea_level;
+    for (int i = 0; i < side * side; ++i)
+        land[static_cast<size_t>(i)] = height[static_cast<size_t>(i)] >= sea_level;
     for (const cell& c : plan.keep)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (inside(c.x + dx, c.y + dy)) land[static_cast<size_t>((c.y + dy) * side + c.x + dx)] = true;
+                if (inside(c.x + dx, c.y + dy))
+                    land[static_cast<size_t>((c.y + dy) * side + c.x + dx)] = true;
     if (!planet)
         for (int i = 0; i < side; ++i)  // the outermost ring is always open sea
             for (const cell c : {cell{i, 0}, cell{i, side - 1}, cell{0, i}, cell{side - 1, i}})
@@ -1051,7 +1119,8 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
     random_source random(plan.seed);
     std::vector<int> land_heights;
     for (int i = 0; i < side * side; ++i)
-        if (land[static_cast<size_t>(i)]) land_heights.push_back(height[static_cast<size_t>(i)]);
+        if (land[static_cast<size_t>(i)])
+            land_heights.push_back(height[static_cast<size_t>(i)]);
     std::sort(land_heights.begin(), land_heights.end());
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -1060,7 +1129,8 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
                 g[i] = bin_tile::water;
                 continue;
             }
-            const auto below = std::lower_bound(land_heights.begin(), land_heights.end(), height[i]);
+            const auto below =
+                std::lower_bound(land_heights.begin(), land_heights.end(), height[i]);
             const int rank = static_cast<int>((below - land_heights.begin()) * 100 /
                                               static_cast<long>(land_heights.size()));
             g[i] = world_terrain(plan, rank, fractal_noise(x, y, 16, plan.seed + 7), random);
@@ -1070,9 +1140,11 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
 
     // Settlements on dry inland cells, apart from each other and from the kept cells.
     const auto open_land = [&](int x, int y) {
-        if (!inside(x, y) || !is_terrain(at(g, x, y))) return false;
+        if (!inside(x, y) || !is_terrain(at(g, x, y)))
+            return false;
         for (const cell& c : plan.keep)
-            if (std::abs(c.x - x) <= 2 && std::abs(c.y - y) <= 2) return false;
+            if (std::abs(c.x - x) <= 2 && std::abs(c.y - y) <= 2)
+                return false;
         return true;
     };
     std::vector<cell> placed;
@@ -1087,8 +1159,10 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
         for (int dy = -1; dy <= 1 && ok; ++dy)
             for (int dx = -1; dx <= 1 && ok; ++dx) ok = open_land(x + dx, y + dy);
         for (const cell& p : placed)
-            if (std::abs(p.x - x) + std::abs(p.y - y) < 12) ok = false;
-        if (!ok) continue;
+            if (std::abs(p.x - x) + std::abs(p.y - y) < 12)
+                ok = false;
+        if (!ok)
+            continue;
         at(g, x, y) = sites[next++];
         placed.push_back({x, y});
     }
@@ -1097,9 +1171,10 @@ void build_world(const world_plan& plan, grid& g, npc_table& npcs) {
         int placed_npcs = scatter_npcs(npcs, 0, 24, random, open_land, [](random_source& r) {
             return bin_tile::first_monster + r.below(15);
         });
-        scatter_npcs(npcs, placed_npcs, 4, random,
-                     [&](int x, int y) { return at(g, x, y) == bin_tile::deep_water; },
-                     [](random_source&) { return bin_tile::first_monster + 9; });
+        scatter_npcs(
+            npcs, placed_npcs, 4, random,
+            [&](int x, int y) { return at(g, x, y) == bin_tile::deep_water; },
+            [](random_source&) { return bin_tile::first_monster + 9; });
     }
 }
 
@@ -1140,10 +1215,12 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
         }
     if (plan.kind == town_kind::port)  // the sea along the east side, with a wavy coast
         for (int y = 0; y < side; ++y)
-            for (int x = 49 + value_noise(0, y, 8, plan.seed) / 64; x < side; ++x) at(g, x, y) = water;
+            for (int x = 49 + value_noise(0, y, 8, plan.seed) / 64; x < side; ++x)
+                at(g, x, y) = water;
 
     const int margin = castle_map ? 9 : 7 + random.below(3);
-    const box walls{margin, margin + random.below(3), (plan.kind == town_kind::port ? 44 : 56) - random.below(3),
+    const box walls{margin, margin + random.below(3),
+                    (plan.kind == town_kind::port ? 44 : 56) - random.below(3),
                     side - 1 - margin - random.below(3)};
     const int mid_x = (walls.x0 + walls.x1) / 2, mid_y = (walls.y0 + walls.y1) / 2;
     if (castle_map) {  // a moat two cells outside the walls
@@ -1165,15 +1242,18 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
         for (int y = walls.y1 + 1; y <= walls.y1 + 4; ++y) {
             at(g, mid_x, y) = at(g, mid_x + 1, y) = y >= walls.y1 + 3 ? bridge : street;
         }
-    for (int y = walls.y1 + 5; castle_map && y < side; ++y) at(g, mid_x, y) = at(g, mid_x + 1, y) = street;
+    for (int y = walls.y1 + 5; castle_map && y < side; ++y)
+        at(g, mid_x, y) = at(g, mid_x + 1, y) = street;
     at(g, mid_x, mid_y) = fountain;
     if (plan.kind == town_kind::port)  // a pier into the harbour
-        for (int x = walls.x1 + 1; x < 58; ++x) at(g, x, mid_y) = at(g, x, mid_y + 1) = x > 48 ? bridge : street;
+        for (int x = walls.x1 + 1; x < 58; ++x)
+            at(g, x, mid_y) = at(g, x, mid_y + 1) = x > 48 ? bridge : street;
 
     // Buildings, or the keep of a castle.
     std::vector<box> houses;
     std::vector<cell> counters;
-    const box street_x{walls.x0, mid_y - 1, walls.x1, mid_y + 2}, street_y{mid_x - 1, walls.y0, mid_x + 2, walls.y1};
+    const box street_x{walls.x0, mid_y - 1, walls.x1, mid_y + 2},
+        street_y{mid_x - 1, walls.y0, mid_x + 2, walls.y1};
     if (castle_map) {
         const box keep{mid_x - 9, walls.y0 + 3, mid_x + 10, mid_y - 3};
         frame(g, keep, stone_wall, stone_floor);
@@ -1187,14 +1267,19 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
     }
     for (int tries = 0; tries < 400 && houses.size() < 9; ++tries) {
         const int w = random.between(6, 10), h = random.between(5, 8);
-        const box b{random.between(walls.x0 + 2, walls.x1 - 2 - w), random.between(walls.y0 + 2, walls.y1 - 2 - h), 0, 0};
+        const box b{random.between(walls.x0 + 2, walls.x1 - 2 - w),
+                    random.between(walls.y0 + 2, walls.y1 - 2 - h), 0, 0};
         const box house{b.x0, b.y0, b.x0 + w, b.y0 + h};
-        if (house.x0 <= walls.x0 + 1 || house.y0 <= walls.y0 + 1) continue;
-        if (overlaps(house, street_x, 0) || overlaps(house, street_y, 0)) continue;
-        if (castle_map && (house.x0 <= walls.x0 + 3 || house.x1 >= walls.x1 - 3)) continue;
+        if (house.x0 <= walls.x0 + 1 || house.y0 <= walls.y0 + 1)
+            continue;
+        if (overlaps(house, street_x, 0) || overlaps(house, street_y, 0))
+            continue;
+        if (castle_map && (house.x0 <= walls.x0 + 3 || house.x1 >= walls.x1 - 3))
+            continue;
         bool free = true;
         for (const box& other : houses) free = free && !overlaps(house, other, 2);
-        if (!free) continue;
+        if (!free)
+            continue;
         frame(g, house, brick_wall, wood_floor);
         // Door on the side that faces the nearer street; windows on the far side.
         const bool faces_down = house.y1 < mid_y;
@@ -1215,15 +1300,18 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
     }
     // Trees in the open ground inside the walls.
     for (int i = 0; i < 14; ++i) {
-        const int x = random.between(walls.x0 + 1, walls.x1 - 1), y = random.between(walls.y0 + 1, walls.y1 - 1);
-        if (at(g, x, y) == grass || at(g, x, y) == plains) at(g, x, y) = tree;
+        const int x = random.between(walls.x0 + 1, walls.x1 - 1),
+                  y = random.between(walls.y0 + 1, walls.y1 - 1);
+        if (at(g, x, y) == grass || at(g, x, y) == plains)
+            at(g, x, y) = tree;
     }
     // Gates: openings in the wall where the streets leave the town; a castle has only the
     // one that its bridge leads to.
     if (plan.kind != town_kind::village) {
-        for (const cell c : {cell{mid_x, walls.y1}, cell{mid_x + 1, walls.y1}, cell{mid_x, walls.y0},
-                             cell{mid_x + 1, walls.y0}, cell{walls.x0, mid_y}, cell{walls.x0, mid_y + 1},
-                             cell{walls.x1, mid_y}, cell{walls.x1, mid_y + 1}}) {
+        for (const cell c :
+             {cell{mid_x, walls.y1}, cell{mid_x + 1, walls.y1}, cell{mid_x, walls.y0},
+              cell{mid_x + 1, walls.y0}, cell{walls.x0, mid_y}, cell{walls.x0, mid_y + 1},
+              cell{walls.x1, mid_y}, cell{walls.x1, mid_y + 1}}) {
             const bool walled_up = castle_map && c.y != walls.y1;
             at(g, c.x, c.y) = walled_up ? stone_wall : street;
         }
@@ -1233,31 +1321,35 @@ void build_town(const town_plan& plan, grid& g, npc_table& npcs) {
     // People: guards at the gates, keepers behind the counters, folk about the streets.
     const int guard = plan.monsters ? first_monster : first_person;
     const auto person = [&](random_source& r) {
-        if (plan.monsters) return first_monster + r.below(9);
+        if (plan.monsters)
+            return first_monster + r.below(9);
         const int pick = first_person + 2 + r.below(14);
         return pick == time_door ? first_person + 3 : pick;
     };
     int count = 0;
     if (plan.kind != town_kind::village)
-        for (const cell c : {cell{mid_x - 1, walls.y1 - 1}, cell{mid_x + 2, walls.y1 - 1}, cell{walls.x0 + 1, mid_y - 1},
-                             cell{walls.x1 - 1, mid_y + 2}})
-        {
+        for (const cell c : {cell{mid_x - 1, walls.y1 - 1}, cell{mid_x + 2, walls.y1 - 1},
+                             cell{walls.x0 + 1, mid_y - 1}, cell{walls.x1 - 1, mid_y + 2}}) {
             put_npc(npcs, count, c.x, c.y, guard + count % 2);
             ++count;
         }
     if (castle_map) {
-        put_npc(npcs, count++, mid_x, walls.y0 + 6, plan.monsters ? first_monster + 8 : first_person + 7);
+        put_npc(npcs, count++, mid_x, walls.y0 + 6,
+                plan.monsters ? first_monster + 8 : first_person + 7);
         put_npc(npcs, count++, mid_x - 2, walls.y0 + 6, guard);
         put_npc(npcs, count++, mid_x + 3, walls.y0 + 6, guard);
     }
-    for (const cell& c : counters) put_npc(npcs, count++, c.x, c.y, plan.monsters ? first_monster + 7 : first_person + 2);
-    scatter_npcs(npcs, count, 18, random,
-                 [&](int x, int y) {
-                     const int t = at(g, x, y);
-                     return x > walls.x0 && x < walls.x1 && y > walls.y0 && y < walls.y1 &&
-                            (t == street || t == grass || t == plains || t == wood_floor || t == stone_floor);
-                 },
-                 person);
+    for (const cell& c : counters)
+        put_npc(npcs, count++, c.x, c.y, plan.monsters ? first_monster + 7 : first_person + 2);
+    scatter_npcs(
+        npcs, count, 18, random,
+        [&](int x, int y) {
+            const int t = at(g, x, y);
+            return x > walls.x0 && x < walls.x1 && y > walls.y0 && y < walls.y1 &&
+                   (t == street || t == grass || t == plains || t == wood_floor ||
+                    t == stone_floor);
+        },
+        person);
 }
 
 // ---- the catalogue of demo maps ----
@@ -1316,10 +1408,12 @@ struct demo_maps {
 };
 
 demo_maps build_maps() {
-    demo_maps maps{std::vector<uint8_t>(map_slots * 4096, 0), std::vector<uint8_t>(heap_slots * 512, 0)};
+    demo_maps maps{std::vector<uint8_t>(map_slots * 4096, 0),
+                   std::vector<uint8_t>(heap_slots * 512, 0)};
     const auto store = [&](int slot, const grid& g, const npc_table& npcs) {
         std::copy(g.begin(), g.end(), maps.map_file.begin() + slot * 4096);
-        if (slot < heap_slots) std::copy(npcs.begin(), npcs.end(), maps.heap_file.begin() + slot * 512);
+        if (slot < heap_slots)
+            std::copy(npcs.begin(), npcs.end(), maps.heap_file.begin() + slot * 512);
     };
     for (const town_plan& plan : town_plans) {
         grid g{};
@@ -1356,7 +1450,8 @@ std::array<uint8_t, 512> encode_tile(const tile_picture& picture) {
             for (int b = 0; b < 4; ++b) {
                 uint8_t byte = 0;
                 for (int k = 0; k < 8; ++k)
-                    if (picture[static_cast<size_t>(y * 32 + b * 8 + k)] & plane_bits[plane]) byte |= static_cast<uint8_t>(0x80 >> k);
+                    if (picture[static_cast<size_t>(y * 32 + b * 8 + k)] & plane_bits[plane])
+                        byte |= static_cast<uint8_t>(0x80 >> k);
                 tile[static_cast<size_t>(plane * 128 + y * 4 + b)] = byte;
             }
     return tile;
@@ -1374,9 +1469,13 @@ std::vector<tile_picture> make_demo_tiles(int tile_set) {
     return pictures;
 }
 
-std::vector<uint8_t> make_demo_map_file() { return build_maps().map_file; }
+std::vector<uint8_t> make_demo_map_file() {
+    return build_maps().map_file;
+}
 
-std::vector<uint8_t> make_demo_heap_file() { return build_maps().heap_file; }
+std::vector<uint8_t> make_demo_heap_file() {
+    return build_maps().heap_file;
+}
 
 std::vector<fat12_file> make_demo_files() {
     demo_maps maps = build_maps();
