@@ -208,14 +208,18 @@ TEST(DemoDisk, MapLoaderReadsTheDemoImage) {
         EXPECT_TRUE(std::equal(records[row].tiles, records[row].tiles + 4096,
                                map_file.begin() + map_catalogue[row].map_offset))
             << row;
-    // The map with fixed figures keeps them: none stands on tile 4.
+    // The map with fixed figures keeps all four: none stands on tile 4.
+    int fixed_figures = 0;
     for (int row = 0; row < map_count; ++row) {
         if (!map_catalogue[row].fixed_npcs)
             continue;
         for (int entry = 0; entry < npc_entry_count; ++entry) {
             const uint8_t* e = records[row].npcs + entry * npc_entry_size;
-            if (e[npc_entry_tile] != 0)
-                EXPECT_NE(records[row].tiles[e[npc_entry_y] * 64 + e[npc_entry_x]], 4) << entry;
+            if (e[npc_entry_tile] == 0)
+                continue;
+            EXPECT_NE(records[row].tiles[e[npc_entry_y] * 64 + e[npc_entry_x]], 4) << entry;
+            ++fixed_figures;
         }
     }
+    EXPECT_EQ(fixed_figures, 4);
 }
