@@ -1,5 +1,6 @@
 #include "bitmap/bitmap_rows.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -35,7 +36,21 @@ void pack_1bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
 
 void pack_4bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
     const uint32_t pairs = width / 2;
-    for (uint32_t i = 0; i < pairs; ++i) {
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight pixels at a time: each 16-bit lane (left pixel, right pixel) becomes one
+        // byte in its low half, then the four lanes are squeezed into four bytes.
+        constexpr uint64_t nibbles = 0x000F000F000F000F;
+        for (; i + 4 <= pairs; i += 4) {
+            uint64_t eight;
+            std::memcpy(&eight, pixels + 2 * size_t{i}, sizeof eight);
+            uint64_t lanes = (eight & nibbles) << 4 | ((eight >> 8) & nibbles);
+            lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
+            const auto four = static_cast<uint32_t>(lanes | lanes >> 16);
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < pairs; ++i) {
         out[i] = static_cast<uint8_t>((pixels[2 * size_t{i}] << 4) | (pixels[2 * size_t{i} + 1] & 0x0F));
     }
     if (width % 2 != 0) out[pairs] = static_cast<uint8_t>(pixels[2 * size_t{pairs}] << 4);
