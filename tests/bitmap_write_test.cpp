@@ -132,7 +132,8 @@ TEST(WriteBitmap, MatchesTheReferenceEncoderAtEveryBitCountAndAwkwardWidth) {
         const std::vector<palette_entry> palette = bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
         for (uint32_t width : {1u, 3u, 9u, 10u}) {
             const uint32_t height = 5;
-            const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count, width);
+            // Whole random bytes at 1 and 4 bits: what counts is nonzero, or the low nibble.
+            const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count < 8 ? 8 : bit_count, width);
             const std::vector<uint8_t> bytes = written_file(width, height, bit_count, palette.data(), pixels);
             EXPECT_EQ(bytes, reference_bmp(reference_header(width, height, bit_count), palette, pixels))
                 << "bits " << bit_count << " width " << width;
@@ -144,7 +145,7 @@ TEST(WriteBitmap, PicturesLargerThanOneBlockKeepTheirRowOrder) {
     // 700 x 211 at 24 bits is 2100 bytes a row, 443100 bytes: several blocks and a remainder.
     for (int bit_count : {4, 24}) {
         const std::vector<palette_entry> palette = sample_palette(4);
-        const std::vector<uint8_t> pixels = sample_pixels(700, 211, bit_count, 9);
+        const std::vector<uint8_t> pixels = sample_pixels(700, 211, bit_count == 4 ? 8 : bit_count, 9);
         const std::vector<uint8_t> bytes = written_file(700, 211, bit_count, palette.data(), pixels);
         EXPECT_EQ(bytes, reference_bmp(reference_header(700, 211, bit_count),
                                        bit_count == 4 ? palette : std::vector<palette_entry>{}, pixels));
