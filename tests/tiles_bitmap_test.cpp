@@ -174,7 +174,6 @@ TEST(MaskBitmap, WhiterHalfIsTransparentAtEveryBitCount) {
         EXPECT_EQ(m.sheet.palette[1].red, 255);
         EXPECT_EQ(m.sheet.palette[1].reserved, 0);
         for (size_t i = 0; i < colours.size(); ++i) {
-            if (bits == 16 && i < 2) continue;  // the two near-grey cases fall apart at 5 bits
             EXPECT_EQ(m.sheet.pixels[i], colours[i].expected) << bits << " bits, colour " << i;
         }
     }
