@@ -124,14 +124,6 @@ std::vector<uint8_t> stream_contents(FILE* stream) {
     return bytes;
 }
 
-std::string capture_stdout(const std::function<void()>& action) {
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    action();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palette_entry* palette,
                                         const uint8_t* pixels, int* result) {
     FILE* stream = tmpfile();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "test_support.h"
 
 // Padded file row length by the textbook formula ((w * bits + 31) / 32) * 4.
 uint32_t reference_row_bytes(uint32_t width, int bit_count);
@@ -38,9 +39,6 @@ std::vector<palette_entry> sample_palette(int bit_count);
 FILE* stream_with_bytes(const std::vector<uint8_t>& bytes);
 // Everything written to the stream so far (it is flushed and rewound first).
 std::vector<uint8_t> stream_contents(FILE* stream);
-
-// What the action printed on standard output.
-std::string capture_stdout(const std::function<void()>& action);
 
 std::string sha256_hex(const uint8_t* data, size_t length);
 
