@@ -45,7 +45,8 @@ int32_t bitmap_row_size(int32_t width, int32_t bit_count);
 int make_bitmap_header(bitmap_header* header, uint32_t width, uint32_t height, uint16_t bit_count);
 int write_bitmap_header(FILE* stream, const bitmap_header* header);
 int write_palette(FILE* stream, const palette_entry* palette, int count);
-// Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0 or -1.
+// Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0 or -1
+// (-2 when no buffer for a block of rows can be allocated).
 int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,
                  const uint8_t* pixels);
 

@@ -4,12 +4,6 @@
 
 #include "test_support.h"
 
-std::string capture_stdout(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
 std::vector<uint8_t> pattern_bytes(size_t count, uint32_t seed) {
     std::vector<uint8_t> bytes(count);
     uint32_t state = seed * 2654435761u + 12345u;

@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "disk/fat_volume.h"
-
-// Runs the action and returns everything it printed on standard output.
-std::string capture_stdout(const std::function<void()>& action);
+#include "test_support.h"
 
 // Bytes that differ from file to file and from position to position (a small LCG).
 std::vector<uint8_t> pattern_bytes(size_t count, uint32_t seed);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,14 @@ command_result run_vornakest(const std::vector<std::string>& arguments, const fs
     std::string command = shell_quote(VORNAKEST_EXE);
     for (const std::string& argument : arguments) command += " " + shell_quote(argument);
     return run_command(command, folder, stdin_text);
+}
+
+std::string capture_stdout(const std::function<void()>& action) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }
 
 scratch_dir::scratch_dir() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ command_result run_vornakest(const std::vector<std::string>& arguments,
                              const std::filesystem::path& folder,
                              const std::string& stdin_text = "");
 std::string shell_quote(const std::string& text);
+
+// Runs the action and returns everything it printed on standard output.
+std::string capture_stdout(const std::function<void()>& action);
 
 // A fresh, empty folder under the system's temporary folder, removed on destruction.
 class scratch_dir {

@@ -1,0 +1,113 @@
+#include "bitmap/bitmap_rows.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t round_up_to_4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
+
+// Bytes of a file row before its padding.
+uint64_t packed_row_bytes(uint32_t width, int bit_count) {
+    switch (bit_count) {
+    case 1: return (uint64_t{width} + 7) / 8;
+    case 4: return (uint64_t{width} + 1) / 2;
+    default: return uint64_t{width} * static_cast<uint64_t>(bit_count / 8);
+    }
+}
+
+void pack_1bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    const uint32_t whole_bytes = width / 8;
+    for (uint32_t i = 0; i < whole_bytes; ++i) {
+        const uint8_t* eight = pixels + 8 * size_t{i};
+        unsigned byte = 0;
+        for (int bit = 0; bit < 8; ++bit) byte = (byte << 1) | (eight[bit] != 0 ? 1u : 0u);
+        out[i] = static_cast<uint8_t>(byte);
+    }
+    const uint32_t rest = width % 8;
+    if (rest != 0) {
+        const uint8_t* tail = pixels + 8 * size_t{whole_bytes};
+        unsigned byte = 0;
+        for (uint32_t bit = 0; bit < rest; ++bit)
+            if (tail[bit] != 0) byte |= 0x80u >> bit;
+        out[whole_bytes] = static_cast<uint8_t>(byte);
+    }
+}
+
+void pack_4bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
+    const uint32_t pairs = width / 2;
+    uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight pixels at a time: each 16-bit lane (left pixel, right pixel) becomes one
+        // byte in its low half, then the four lanes are squeezed into four bytes.
+        constexpr uint64_t nibbles = 0x000F000F000F000F;
+        for (; i + 4 <= pairs; i += 4) {
+            uint64_t eight;
+            std::memcpy(&eight, pixels + 2 * size_t{i}, sizeof eight);
+            uint64_t lanes = (eight & nibbles) << 4 | ((eight >> 8) & nibbles);
+            lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
+            const auto four = static_cast<uint32_t>(lanes | lanes >> 16);
+            std::memcpy(out + i, &four, sizeof four);
+        }
+    }
+    for (; i < pairs; ++i) {
+        out[i] = static_cast<uint8_t>((pixels[2 * size_t{i}] << 4) | (pixels[2 * size_t{i} + 1] & 0x0F));
+    }
+    if (width % 2 != 0) out[pairs] = static_cast<uint8_t>(pixels[2 * size_t{pairs}] << 4);
+}
+
+void unpack_1bit(const uint8_t* in, uint32_t width, uint8_t* pixels) {
+    for (uint32_t x = 0; x < width; ++x) {
+        pixels[x] = static_cast<uint8_t>((in[x / 8] >> (7 - x % 8)) & 1);
+    }
+}
+
+void unpack_4bit(const uint8_t* in, uint32_t width, uint8_t* pixels) {
+    const uint32_t pairs = width / 2;
+    for (uint32_t i = 0; i < pairs; ++i) {
+        pixels[2 * size_t{i}] = static_cast<uint8_t>(in[i] >> 4);
+        pixels[2 * size_t{i} + 1] = static_cast<uint8_t>(in[i] & 0x0F);
+    }
+    if (width % 2 != 0) pixels[2 * size_t{pairs}] = static_cast<uint8_t>(in[pairs] >> 4);
+}
+
+}  // namespace
+
+uint64_t bitmap_file_row_bytes(uint32_t width, int bit_count) {
+    return bitmap_bit_count_supported(bit_count) ? round_up_to_4(packed_row_bytes(width, bit_count)) : 0;
+}
+
+bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count) {
+    constexpr uint64_t limit = UINT32_MAX;
+    if (width > INT32_MAX) return false;
+    // Comparing by division keeps the checks themselves from overflowing.
+    const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
+    if (height != 0 && row_bytes > limit / height) return false;
+    const uint64_t pixel_row_bytes = uint64_t{width} * static_cast<uint64_t>(bitmap_bytes_per_pixel(bit_count));
+    return height == 0 || pixel_row_bytes <= limit / height;
+}
+
+void pack_bitmap_row(const uint8_t* pixels, uint32_t width, int bit_count, uint8_t* file_row) {
+    const uint64_t packed = packed_row_bytes(width, bit_count);
+    switch (bit_count) {
+    case 1: pack_1bit(pixels, width, file_row); break;
+    case 4: pack_4bit(pixels, width, file_row); break;
+    default: std::memcpy(file_row, pixels, packed); break;
+    }
+    std::memset(file_row + packed, 0, bitmap_file_row_bytes(width, bit_count) - packed);
+}
+
+void unpack_bitmap_row(const uint8_t* file_row, uint32_t width, int bit_count, uint8_t* pixels) {
+    switch (bit_count) {
+    case 1: unpack_1bit(file_row, width, pixels); break;
+    case 4: unpack_4bit(file_row, width, pixels); break;
+    default: std::memcpy(pixels, file_row, packed_row_bytes(width, bit_count)); break;
+    }
+}
+
+size_t bitmap_rows_per_block(uint64_t row_bytes, uint32_t height) {
+    constexpr uint64_t block_bytes = 64 * 1024;
+    uint64_t rows = row_bytes == 0 ? height : block_bytes / row_bytes;
+    if (rows > height) rows = height;
+    return rows == 0 ? 1 : static_cast<size_t>(rows);
+}

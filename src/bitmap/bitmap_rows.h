@@ -1,0 +1,35 @@
+// Row geometry and row packing shared by the BMP writer and reader: one memory row
+// (one byte per pixel at 1, 4 and 8 bits) against one padded file row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// True for 1, 4, 8, 16, 24 and 32 bits per pixel.
+constexpr bool bitmap_bit_count_supported(int bit_count) {
+    return bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 ||
+           bit_count == 24 || bit_count == 32;
+}
+
+// Bytes of one padded file row, in 64 bits so that no width wraps; 0 for a bit count
+// other than 1, 4, 8, 16, 24 and 32.
+uint64_t bitmap_file_row_bytes(uint32_t width, int bit_count);
+
+// Bytes per pixel in a pixel buffer: 1 at 1, 4 and 8 bits, else bit_count / 8.
+constexpr int bitmap_bytes_per_pixel(int bit_count) { return (bit_count + 7) / 8; }
+
+// True when the file's pixel data (row size x height) and the pixel buffer
+// (bytes per pixel x width x height) both fit in 32 bits and the width in 31.
+bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count);
+
+// Packs one memory row of width pixels into file_row, padding bytes (zero) included.
+// The bit count must be supported.
+void pack_bitmap_row(const uint8_t* pixels, uint32_t width, int bit_count, uint8_t* file_row);
+
+// Unpacks one file row into one memory row of width pixels; the padding is skipped.
+// The bit count must be supported.
+void unpack_bitmap_row(const uint8_t* file_row, uint32_t width, int bit_count, uint8_t* pixels);
+
+// Rows of the given size that make up one block of about 64 KiB (at least one row),
+// the unit in which whole picture data goes through stdio.
+size_t bitmap_rows_per_block(uint64_t row_bytes, uint32_t height);
