@@ -108,10 +108,9 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     // A small file fits the stream's buffer: only the flush or the close can find the full disk.
     uint8_t pixels[64] = {};
     const image_buffer image{8, 8, 8, 64, pixels, nullptr};
-    testing::internal::CaptureStdout();
     const std::string path = (dir / first).string();
-    const int written = write_map_bitmap(path.c_str(), &image, 1);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    int written = 0;
+    const std::string printed = capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, 1); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }
@@ -122,9 +121,10 @@ TEST(OutputFile, UnsupportedBitCountTouchesNoFile) {
     const std::string path = (dir / "out.bmp").string();
     for (int bit_count : {0, 2, 12, 65540, -4}) {
         const image_buffer image{4, 4, bit_count, 16, pixels, nullptr};
-        testing::internal::CaptureStdout();
-        const int result = write_map_bitmap(path.c_str(), &image, 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: create bitmap header\n") << bit_count;
+        int result = 0;
+        EXPECT_EQ(capture_stdout([&] { result = write_map_bitmap(path.c_str(), &image, 0); }),
+                  "error: create bitmap header\n")
+            << bit_count;
         EXPECT_EQ(result, -1);
         EXPECT_FALSE(fs::exists(path));
     }

@@ -2,13 +2,17 @@
 // and the pixels of hand-placed cells under each drawing option.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "demo_content.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
+#include "maps/map_data.h"
+#include "tiles/disk_tiles.h"
 #include "render_reference.h"
 #include "test_support.h"
 
@@ -166,6 +170,38 @@ TEST(RunMaps, OptionsShapeTheHandPlacedCells) {
         EXPECT_EQ(result.status, 0) << what;
         expect_all_maps_written(dir.path());
         expect_pixels(dir.path(), c.cells, what);
+    }
+}
+
+// The demo disk through the whole program, against the plain renderer fed by the same loaders.
+TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
+    scratch_dir dir;
+    write_file_bytes(dir / "demo.fdi", make_demo_image());
+    const command_result result = run_vornakest({"-d", "demo.fdi", "-t"}, dir.path());
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.status, 0);
+    expect_all_maps_written(dir.path());
+
+    const std::string image = (dir / "demo.fdi").string();
+    tile_sheet shapes{}, masks{};
+    std::vector<map_record> records(map_count);
+    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, &shapes, &masks), 0);
+    ASSERT_EQ(read_map_data(image.c_str(), 4096, map_catalogue, records.data()), 0);
+    for (int row : {0, 14, 25, 30}) {
+        const std::vector<uint8_t> expected =
+            render_reference(shapes, masks, map_catalogue[row], records[row], true, false, false);
+        const std::vector<uint8_t> file = read_file_bytes(dir / map_catalogue[row].file_name);
+        int mismatches = 0;
+        for (int py = 0; py < 2048; ++py) {
+            for (int px = 0; px < 2048; ++px) {
+                mismatches += bmp4_pixel(file, px, py) != (expected[static_cast<size_t>(py) * 2048 + px] & 15);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << map_catalogue[row].file_name;
+    }
+    for (tile_sheet* sheet : {&shapes, &masks}) {
+        std::free(sheet->pixels);
+        std::free(sheet->palette);
     }
 }
 
