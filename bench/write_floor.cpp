@@ -1,7 +1,7 @@
 // The floor of the whole-run benchmark: the least any program could spend to put the 31 map
-// files on disk. In the current folder it takes each map file the program wrote, holds its
-// bytes in memory, then replaces the file (which is thus already present) with one open,
-// one write and one close, and prints the seconds spent on the replacing alone.
+// files on disk. In the current folder it reads the 31 map files the program wrote into
+// memory, then replaces each of them (so each is already present) with one open, one write
+// and one close, in catalogue order, and prints the seconds spent on the replacing alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,20 +40,21 @@ bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main() {
-    std::vector<uint8_t> bytes;
-    std::chrono::steady_clock::duration spent{};
-    for (const map_entry& entry : map_catalogue) {
-        if (!read_whole(entry.file_name, bytes)) {
-            std::printf("error: can't read '%s'\n", entry.file_name);
+    std::vector<std::vector<uint8_t>> files(map_count);
+    for (int i = 0; i < map_count; ++i) {
+        if (!read_whole(map_catalogue[i].file_name, files[i])) {
+            std::printf("error: can't read '%s'\n", map_catalogue[i].file_name);
             return 1;
         }
-        const auto start = std::chrono::steady_clock::now();
-        if (!write_whole(entry.file_name, bytes)) {
-            std::printf("error: can't write '%s'\n", entry.file_name);
-            return 1;
-        }
-        spent += std::chrono::steady_clock::now() - start;
     }
-    std::printf("%.6f\n", std::chrono::duration<double>(spent).count());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < map_count; ++i) {
+        if (!write_whole(map_catalogue[i].file_name, files[i])) {
+            std::printf("error: can't write '%s'\n", map_catalogue[i].file_name);
+            return 1;
+        }
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f\n", spent.count());
     return 0;
 }
