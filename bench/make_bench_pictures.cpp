@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_pictures.h"
 #include "bitmap/bitmap_file.h"
 #include "tiles/disk_tiles.h"
 
 namespace {
 
-constexpr int scale = 2;
-constexpr int width = disk_sheet_width * scale;    // 1024
-constexpr int height = disk_sheet_height * scale;  // 640
-
 int write_picture(const char* path, const std::vector<uint8_t>& pixels) {
     bitmap_header header;
-    if (make_bitmap_header(&header, width, height, 24) < 0) return -1;
+    if (make_bitmap_header(&header, large_picture_width, large_picture_height, 24) < 0) return -1;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::printf("error: can't create '%s'\n", path);
@@ -42,23 +39,12 @@ int main(int argc, char** argv) {
     tile_sheet masks{};
     int status = 1;
     if (read_shapes_from_disk(argv[1], 4096, &shapes, &masks) == 0) {
-        std::vector<uint8_t> shape_pixels(size_t{width} * height * 3);
-        std::vector<uint8_t> mask_pixels(size_t{width} * height * 3);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const size_t source = size_t{static_cast<unsigned>(y / scale)} * disk_sheet_width + x / scale;
-                const palette_entry colour = shapes.palette[shapes.pixels[source] & 0x0F];
-                const uint8_t mask = masks.pixels[source] != 0 ? 0xFF : 0x00;
-                uint8_t* shape_target = &shape_pixels[(size_t{static_cast<unsigned>(y)} * width + x) * 3];
-                uint8_t* mask_target = &mask_pixels[(size_t{static_cast<unsigned>(y)} * width + x) * 3];
-                shape_target[0] = colour.blue;
-                shape_target[1] = colour.green;
-                shape_target[2] = colour.red;
-                mask_target[0] = mask_target[1] = mask_target[2] = mask;
-            }
-        }
+        std::vector<uint8_t> shape_pixels;
+        std::vector<uint8_t> mask_pixels;
+        make_large_pictures(shapes, masks, &shape_pixels, &mask_pixels);
         if (write_picture(argv[2], shape_pixels) == 0 && write_picture(argv[3], mask_pixels) == 0) {
-            std::printf("wrote '%s' and '%s' (%d x %d, 24 bits)\n", argv[2], argv[3], width, height);
+            std::printf("wrote '%s' and '%s' (%d x %d, 24 bits)\n", argv[2], argv[3], large_picture_width,
+                        large_picture_height);
             status = 0;
         }
     }
