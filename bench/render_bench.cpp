@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_pictures.h"
+#include "bitmap/bitmap_file.h"
 #include "bitmap/convert.h"
 #include "demo_content.h"
 #include "maps/image_buffer.h"
@@ -91,6 +92,47 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * image.size);
 }
+
+// Draws the 31 maps in turn and writes each to the null device: a run's own work per map,
+// without the file system, with the picture leaving the cache between drawing and packing
+// as it does in a run.
+void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, const tile_sheet& masks) {
+    const demo_world& w = world();
+    FILE* stream = std::fopen("/dev/null", "wb");
+    if (!w.loaded || stream == nullptr) {
+        state.SkipWithError("cannot load the demo disk or open /dev/null");
+        if (stream != nullptr) std::fclose(stream);
+        return;
+    }
+    image_buffer image{};
+    image.width = static_cast<uint32_t>(map_columns * shapes.tile_width);
+    image.height = static_cast<uint32_t>(map_rows * shapes.tile_height);
+    image.bit_count = shapes.bit_count;
+    image.size = image.width * image.height * static_cast<uint32_t>(shapes.bytes_per_pixel);
+    std::vector<uint8_t> pixels(image.size);
+    image.pixels = pixels.data();
+    bitmap_header header;
+    make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
+    int row = 0;
+    for (auto _ : state) {
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], 0, 0, 0);
+        std::rewind(stream);
+        if (write_bitmap(stream, &header, shapes.palette, image.pixels) != 0) state.SkipWithError("write failed");
+        row = (row + 1) % map_count;
+    }
+    std::fclose(stream);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
+}
+
+void draw_and_write_map_demo_4bit(benchmark::State& state) {
+    draw_and_write_maps(state, world().shapes, world().masks);
+}
+BENCHMARK(draw_and_write_map_demo_4bit)->Unit(benchmark::kMillisecond);
+
+void draw_and_write_map_large_24bit(benchmark::State& state) {
+    draw_and_write_maps(state, world().large_shapes, world().large_masks);
+}
+BENCHMARK(draw_and_write_map_large_24bit)->Unit(benchmark::kMillisecond);
 
 // One 2048 x 2048 map from the game's own 32 x 32 tiles, one byte per pixel.
 void draw_map_demo_4bit(benchmark::State& state) { draw_maps(state, world().shapes, world().masks); }

@@ -226,13 +226,7 @@ int write_pixel_rows(data_sink* sink, uint32_t width, uint32_t height, int bit_c
         uint8_t* file_row = block;
         for (size_t i = 0; i < rows; ++i, file_row += row_bytes) {
             --rows_left;
-            const uint8_t* row = pixels + rows_left * memory_row_bytes;
-            // The rows are read upwards, which the processor does not foresee: ask early for
-            // the row above while this one is packed.
-            if (rows_left > 0) {
-                for (size_t at = 0; at < memory_row_bytes; at += 64) __builtin_prefetch(row - memory_row_bytes + at);
-            }
-            pack_bitmap_row(row, width, bit_count, file_row);
+            pack_bitmap_row(pixels + rows_left * memory_row_bytes, width, bit_count, file_row);
         }
         if (!add_piece(sink, block, rows * row_bytes) || !flush_data_sink(sink)) return -1;
     }
