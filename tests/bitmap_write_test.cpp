@@ -146,9 +146,9 @@ TEST(WriteBitmap, MatchesTheReferenceEncoderAtEveryBitCountAndAwkwardWidth) {
     }
 }
 
-// Pictures of a block (64 KiB) and more go out past the stream's buffer when the stream has a
-// file descriptor, and through it otherwise; both must give the reference bytes, also when
-// the stream does not start at offset 0, and must leave the stream at the end of the file.
+// Pictures of a block (64 KiB) and more, on a file and on a stream in memory, must give the
+// reference bytes, also when the stream does not start at offset 0, and must leave the
+// stream at the end of the picture.
 struct large_case {
     int bit_count;
     uint32_t width, height;
@@ -158,11 +158,11 @@ const large_case large_cases[] = {
     {4, 700, 211, "packed rows in several blocks and a remainder"},
     {1, 3001, 200, "1-bit rows with padding"},
     {4, 140001, 2, "a 4-bit row longer than a block"},
-    {8, 30, 3000, "rows with padding, more pieces than one gathered write takes"},
+    {8, 30, 3000, "8-bit rows with padding"},
     {16, 333, 300, "16-bit rows with padding"},
     {24, 700, 211, "24-bit rows without padding"},
     {24, 701, 211, "24-bit rows with padding"},
-    {32, 40, 2000, "32-bit rows, more rows than one gathered write takes"},
+    {32, 40, 2000, "32-bit rows, many of them"},
 };
 
 std::vector<uint8_t> expected_file(const large_case& c, const std::vector<palette_entry>& palette,
@@ -192,7 +192,7 @@ TEST(WriteBitmap, LargePicturesOnAFileMatchTheReferenceAndLeaveTheStreamAtTheEnd
     }
 }
 
-TEST(WriteBitmap, LargePicturesOnAStreamWithoutADescriptorMatchTheReference) {
+TEST(WriteBitmap, LargePicturesOnAStreamInMemoryMatchTheReference) {
     for (const large_case& c : large_cases) {
         const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
         const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
@@ -208,8 +208,8 @@ TEST(WriteBitmap, LargePicturesOnAStreamWithoutADescriptorMatchTheReference) {
 }
 
 TEST(WriteBitmap, AWriteCutShortByTheFileSizeLimitFails) {
-    // The limit cuts one gathered write short; the next one is refused (EFBIG, with the
-    // signal ignored). What went out before the limit is the picture's first bytes.
+    // The limit cuts a write short; the next one is refused (EFBIG, with the signal
+    // ignored). What went out before the limit is the picture's first bytes.
     const large_case c{24, 700, 211, "24-bit rows"};
     const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, 24, 9);
     const bitmap_header header = reference_header(c.width, c.height, 24);

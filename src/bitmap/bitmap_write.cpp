@@ -1,8 +1,4 @@
 // The BMP header record, the little-endian helpers and the writer.
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,93 +115,26 @@ int write_palette(FILE* stream, const palette_entry* palette, int count) {
 
 namespace {
 
-// The pixel data goes to the file in pieces: memory rows that are already file rows, or blocks
-// of packed rows. A picture of at least one block on a stream with a seekable file descriptor
-// bypasses the stream's buffer: the stream is flushed first (header and palette), the pieces
-// go out with writev, up to max_pieces at a time and never copied on the way, and the stream
-// is then moved to the new end so that it stays in step with its descriptor. Other streams
-// (small pictures, pipes, streams in memory) get each piece with fwrite.
-constexpr int max_pieces = 1024;  // the smallest IOV_MAX of the systems this builds on
-
-struct data_sink {
-    FILE* stream;
-    int descriptor;  // -1: the pieces go through the stream
-    off_t position;  // the descriptor's offset, to put the stream there at the end
-    iovec pieces[max_pieces];
-    int count;
-};
-
-// False when the header and palette cannot be flushed.
-bool open_data_sink(data_sink* sink, FILE* stream, uint64_t data_bytes) {
-    sink->stream = stream;
-    sink->descriptor = -1;
-    sink->position = 0;
-    sink->count = 0;
-    if (data_bytes < bitmap_block_bytes) return true;
-    const int descriptor = fileno(stream);
-    if (descriptor < 0) return true;
-    if (fflush(stream) != 0) return false;
-    const off_t position = lseek(descriptor, 0, SEEK_CUR);
-    if (position < 0) return true;
-    sink->descriptor = descriptor;
-    sink->position = position;
-    return true;
-}
-
-// Writes the gathered pieces; false when any of them could not be written whole.
-bool flush_data_sink(data_sink* sink) {
-    iovec* piece = sink->pieces;
-    int left = sink->count;
-    sink->count = 0;
-    if (sink->descriptor < 0) {
-        for (; left > 0; --left, ++piece) {
-            if (fwrite(piece->iov_base, 1, piece->iov_len, sink->stream) != piece->iov_len) return false;
-        }
-        return true;
-    }
-    while (left > 0) {
-        const ssize_t written = writev(sink->descriptor, piece, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        sink->position += written;
-        // A short write leaves the rest of the pieces, the first of them perhaps cut.
-        auto done = static_cast<size_t>(written);
-        for (; left > 0 && done >= piece->iov_len; --left, ++piece) done -= piece->iov_len;
-        if (left > 0) {
-            piece->iov_base = static_cast<uint8_t*>(piece->iov_base) + done;
-            piece->iov_len -= done;
-        }
-    }
-    return true;
-}
-
-bool add_piece(data_sink* sink, const uint8_t* bytes, size_t length) {
-    // iovec takes a writable pointer; writev never writes through it.
-    sink->pieces[sink->count++] = iovec{const_cast<uint8_t*>(bytes), length};
-    return sink->count < max_pieces || flush_data_sink(sink);
-}
-
-// Writes what is left and puts the stream at the end of the data.
-bool close_data_sink(data_sink* sink) {
-    if (!flush_data_sink(sink)) return false;
-    return sink->descriptor < 0 || fseeko(sink->stream, sink->position, SEEK_SET) == 0;
+bool write_all(FILE* stream, const uint8_t* bytes, size_t length) {
+    return fwrite(bytes, 1, length, stream) == length;
 }
 
 // The pixel rows, the picture's bottom row first. 0, -1 when a write fails, or
 // bitmap_memory_exhausted when a row longer than a block finds no buffer.
-int write_pixel_rows(data_sink* sink, uint32_t width, uint32_t height, int bit_count,
+int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_count,
                      const uint8_t* pixels) {
     const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
     const size_t memory_row_bytes = size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
     if (bit_count >= 8) {
-        // The memory rows are the file rows without their padding: they go out as they are.
+        // The memory rows are the file rows without their padding: they go out as they are,
+        // and a row longer than the stream's buffer goes from the picture to the file uncopied.
         static constexpr uint8_t padding[3] = {};
         const size_t padding_bytes = row_bytes - memory_row_bytes;
         for (uint32_t row = height; row > 0; --row) {
-            if (!add_piece(sink, pixels + (row - 1) * memory_row_bytes, memory_row_bytes)) return -1;
-            if (padding_bytes != 0 && !add_piece(sink, padding, padding_bytes)) return -1;
+            if (!write_all(stream, pixels + (row - 1) * memory_row_bytes, memory_row_bytes)) return -1;
+            if (padding_bytes != 0 && !write_all(stream, padding, padding_bytes)) return -1;
         }
-        return close_data_sink(sink) ? 0 : -1;
+        return 0;
     }
     // 1- and 4-bit rows are packed (and padded) into a block, written before it is reused.
     uint8_t local_block[bitmap_block_bytes];
@@ -228,9 +157,9 @@ int write_pixel_rows(data_sink* sink, uint32_t width, uint32_t height, int bit_c
             --rows_left;
             pack_bitmap_row(pixels + rows_left * memory_row_bytes, width, bit_count, file_row);
         }
-        if (!add_piece(sink, block, rows * row_bytes) || !flush_data_sink(sink)) return -1;
+        if (!write_all(stream, block, rows * row_bytes)) return -1;
     }
-    return close_data_sink(sink) ? 0 : -1;
+    return 0;
 }
 
 }  // namespace
@@ -257,9 +186,7 @@ int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry*
 
     const uint32_t height = header->height;
     if (row_bytes == 0 || height == 0) return 0;
-    data_sink sink;
-    int result = open_data_sink(&sink, stream, row_bytes * height) ? 0 : -1;
-    if (result == 0) result = write_pixel_rows(&sink, header->width, height, bit_count, pixels);
+    const int result = write_pixel_rows(stream, header->width, height, bit_count, pixels);
     if (result == -1) puts("error: write_bitmap() - can't write bitmap data");
     return result;
 }
