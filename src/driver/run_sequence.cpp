@@ -1,9 +1,116 @@
 #include "driver/run_sequence.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-// The run sequence is not built yet: say so and fail rather than pretend to succeed.
-int run_sequence(const run_settings* /*settings*/) {
-    std::puts("error: rendering is not available in this build yet");
-    return 1;
+#include "maps/image_buffer.h"
+#include "maps/map_catalogue.h"
+#include "maps/map_data.h"
+#include "maps/map_output.h"
+#include "maps/map_renderer.h"
+#include "tiles/bitmap_tiles.h"
+#include "tiles/disk_tiles.h"
+#include "tiles/tile_sheet.h"
+
+namespace {
+
+// Everything the run owns; release_run frees whatever is present, on every path.
+struct run_buffers {
+    tile_sheet shapes;
+    tile_sheet masks;
+    map_record* records;  // all 31 maps, loaded before the first is drawn
+    image_buffer image;   // one picture, reused for every map
+};
+
+void release_run(run_buffers* run) {
+    std::free(run->shapes.pixels);
+    std::free(run->shapes.palette);
+    std::free(run->masks.pixels);
+    std::free(run->masks.palette);
+    std::free(run->image.pixels);
+    std::free(run->records);
+}
+
+// 0, or -1 after printing why.
+int obtain_sheets(const run_settings* settings, run_buffers* run) {
+    if (settings->use_bitmap_files) {
+        if (settings->shape_bitmap == nullptr) {
+            std::puts("error: shape bitmap is not specified");
+            return -1;
+        }
+        if (read_shape_bitmap(settings->shape_bitmap, &run->shapes, sheet_tiles_per_row,
+                              sheet_tile_rows) < 0) {
+            std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
+            return -1;
+        }
+        if (settings->mask_bitmap != nullptr &&
+            read_mask_bitmap(settings->mask_bitmap, &run->masks, run->shapes.tile_width,
+                             run->shapes.tile_height, sheet_tiles_per_row, sheet_tile_rows) < 0) {
+            std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
+            return -1;
+        }
+        return 0;
+    }
+    tile_sheet* masks = settings->no_mask ? nullptr : &run->masks;
+    if (read_shapes_from_disk(settings->disk_image, settings->header_size, &run->shapes, masks) < 0) {
+        std::puts("error: read shapes from disk image");
+        return -1;
+    }
+    return 0;
+}
+
+// Sizes the picture from the shape sheet (64 x 64 tiles) and allocates its pixels. 0 or -1.
+int size_picture(const tile_sheet* shapes, image_buffer* image) {
+    // The byte count must fit the picture's 32-bit size; test it before anything is allocated.
+    const uint64_t width = static_cast<uint64_t>(map_columns) * static_cast<uint32_t>(shapes->tile_width);
+    const uint64_t height = static_cast<uint64_t>(map_rows) * static_cast<uint32_t>(shapes->tile_height);
+    const uint64_t bytes = width * height * static_cast<uint32_t>(shapes->bytes_per_pixel);
+    if (bytes > UINT32_MAX) {
+        std::puts("error: shape tiles too large for a map picture");
+        return -1;
+    }
+    image->width = static_cast<uint32_t>(width);
+    image->height = static_cast<uint32_t>(height);
+    image->bit_count = shapes->bit_count;
+    image->palette = shapes->palette;
+    image->size = static_cast<uint32_t>(bytes);
+    image->pixels = static_cast<uint8_t*>(std::malloc(image->size));
+    if (image->pixels == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    std::memset(image->pixels, 0, image->size);
+    return 0;
+}
+
+}  // namespace
+
+int run_sequence(const run_settings* settings) {
+    run_buffers run{};
+    int status = 1;
+    if (obtain_sheets(settings, &run) == 0 && size_picture(&run.shapes, &run.image) == 0) {
+        run.records = static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count));
+        if (run.records == nullptr) {
+            std::puts("error: memory exhausted!");
+        } else if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
+                                 run.records) < 0) {
+            std::printf("error: read image file '%s'\n", settings->disk_image);
+        } else {
+            int row = 0;
+            for (; row < map_count; ++row) {
+                const map_entry* entry = &map_catalogue[row];
+                draw_map(&run.image, &run.shapes, &run.masks, entry, &run.records[row],
+                         settings->time_doors, settings->no_npcs, settings->no_shores);
+                if (write_map_bitmap(entry->file_name, &run.image, settings->overwrite) < 0) {
+                    std::printf("error: write bitmap file '%s'\n", entry->file_name);
+                    break;
+                }
+            }
+            if (row == map_count) status = 0;
+        }
+    }
+    release_run(&run);
+    return status;
 }

@@ -1,0 +1,52 @@
+#include "maps/map_output.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bitmap/bitmap_file.h"
+#include "platform/platform.h"
+
+int ask_yes_no(const char* prompt) {
+    std::printf("%s (Y or N): ", prompt);
+    std::fflush(stdout);
+    for (;;) {
+        const int c = std::getchar();
+        if (c == 'y' || c == 'Y') return 1;
+        if (c == 'n' || c == 'N') return 0;
+        if (c == EOF) {
+            // No answer will ever come: take it as no, and end the question's open line.
+            std::putchar('\n');
+            return 0;
+        }
+    }
+}
+
+int write_map_bitmap(const char* path, const image_buffer* image, int overwrite) {
+    bitmap_header header;
+    const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
+    if (!bit_count_fits ||
+        make_bitmap_header(&header, image->width, image->height,
+                           static_cast<uint16_t>(image->bit_count)) < 0) {
+        std::puts("error: create bitmap header");
+        return -1;
+    }
+    if (!overwrite && platform_stat64(path) == 0) {
+        std::printf("'%s' already exists\n", path);
+        if (!ask_yes_no("overwrite ?")) return -1;
+    }
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::printf("error: open '%s'\n", path);
+        return -1;
+    }
+    // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
+    // so the file counts as written only when every step, the close included, succeeded.
+    bool written = write_bitmap(file, &header, image->palette, image->pixels) >= 0;
+    written = written && std::fflush(file) == 0 && std::ferror(file) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::printf("error: write bitmap '%s'\n", path);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "maps/map_renderer.h"
+
+#include <cstddef>
+#include <cstring>
+
+// Layers of a cell, from the bottom: the base tile, a shore overlay, an NPC overlay. Overlays
+// are see-through where their mask byte is not 0; without a mask sheet they cover the cell.
+//
+// Tile numbers without a picture: the sheets hold 16 x 10 tiles, so tile numbers 160 to 255
+// (grid bytes outside the shore range, or NPC tile numbers) have nothing to show. Such a base
+// tile draws zero bytes (colour index 0 on indexed pictures, black otherwise); such an overlay
+// is not drawn, so the layer beneath shows (a first NPC entry without a picture still hides the
+// later entries of its cell, as any first entry does). An NPC entry whose column or row is 64 or more lies
+// off the grid: it is never drawn and plays no part in the tile-4 rule.
+
+namespace {
+
+constexpr int sheet_tile_count = sheet_tiles_per_row * sheet_tile_rows;  // 160
+constexpr uint8_t no_tile = 0;  // 0 is also the empty NPC slot, so it never names an overlay
+
+// Byte geometry of one draw, computed once per map.
+struct draw_geometry {
+    size_t tile_row_bytes;   // W * B: one pixel row of a tile
+    size_t sheet_stride;     // bytes of one sheet pixel row: 16 * W * B
+    size_t mask_stride;      // bytes of one mask sheet row: 16 * W
+    size_t image_stride;     // bytes of one picture row: 64 * W * B
+    int tile_width;
+    int tile_height;
+    int bytes_per_pixel;
+};
+
+bool has_picture(int tile) { return tile >= 0 && tile < sheet_tile_count; }
+
+// Offset of pixel (0, 0) of a tile in a sheet whose pixels are `bytes` wide.
+size_t tile_origin(int tile, const draw_geometry& g, size_t bytes) {
+    const size_t sheet_row = static_cast<size_t>(tile / sheet_tiles_per_row) * g.tile_height;
+    const size_t column = static_cast<size_t>(tile % sheet_tiles_per_row) * g.tile_width;
+    return (sheet_row * sheet_tiles_per_row * g.tile_width + column) * bytes;
+}
+
+// The first present NPC of each cell (first entry in the table wins), 0 where there is none.
+void find_cell_npcs(const map_record* record, uint8_t cell_npc[map_rows][map_columns]) {
+    std::memset(cell_npc, 0, sizeof(uint8_t) * map_rows * map_columns);
+    for (int i = 0; i < npc_entry_count; ++i) {
+        const uint8_t* entry = record->npcs + i * npc_entry_size;
+        const int x = entry[npc_entry_x];
+        const int y = entry[npc_entry_y];
+        const uint8_t tile = entry[npc_entry_tile];
+        if (tile == 0 || x >= map_columns || y >= map_rows) continue;
+        if (cell_npc[y][x] == 0) cell_npc[y][x] = tile;
+    }
+}
+
+// The tile-4 rule: a present NPC standing on tile 4 hides every figure of the map.
+bool npc_on_trigger_tile(const map_record* record) {
+    for (int i = 0; i < npc_entry_count; ++i) {
+        const uint8_t* entry = record->npcs + i * npc_entry_size;
+        const int x = entry[npc_entry_x];
+        const int y = entry[npc_entry_y];
+        if (entry[npc_entry_tile] == 0 || x >= map_columns || y >= map_rows) continue;
+        if (record->tiles[y * map_columns + x] == pluto_trigger_tile) return true;
+    }
+    return false;
+}
+
+bool is_time_door(const map_entry* entry, int x, int y) {
+    if (entry->period < 0 || entry->period >= period_count) return false;
+    for (const door_position& door : time_doors[entry->period]) {
+        if (door.x == x && door.y == y) return true;
+    }
+    return false;
+}
+
+// Copies whole tile rows: a cell that no overlay touches.
+void draw_plain_cell(uint8_t* cell, int base, const tile_sheet* shapes, const draw_geometry& g) {
+    if (!has_picture(base)) {
+        for (int r = 0; r < g.tile_height; ++r) std::memset(cell + r * g.image_stride, 0, g.tile_row_bytes);
+        return;
+    }
+    const uint8_t* source = shapes->pixels + tile_origin(base, g, g.bytes_per_pixel);
+    for (int r = 0; r < g.tile_height; ++r) {
+        std::memcpy(cell + r * g.image_stride, source + r * g.sheet_stride, g.tile_row_bytes);
+    }
+}
+
+// Chooses each pixel from the top visible layer: NPC, shore, then base.
+void draw_masked_cell(uint8_t* cell, int base, int shore, int npc, const tile_sheet* shapes,
+                      const uint8_t* mask_pixels, const draw_geometry& g) {
+    const int b = g.bytes_per_pixel;
+    const bool base_drawn = has_picture(base);
+    const uint8_t* base_pixels = base_drawn ? shapes->pixels + tile_origin(base, g, b) : nullptr;
+    const uint8_t* shore_pixels = shore != no_tile ? shapes->pixels + tile_origin(shore, g, b) : nullptr;
+    const uint8_t* npc_pixels = npc != no_tile ? shapes->pixels + tile_origin(npc, g, b) : nullptr;
+    const uint8_t* shore_mask = shore != no_tile ? mask_pixels + tile_origin(shore, g, 1) : nullptr;
+    const uint8_t* npc_mask = npc != no_tile ? mask_pixels + tile_origin(npc, g, 1) : nullptr;
+    for (int r = 0; r < g.tile_height; ++r) {
+        uint8_t* target = cell + r * g.image_stride;
+        const size_t row = r * g.sheet_stride;
+        const size_t mask_row = r * g.mask_stride;
+        for (int c = 0; c < g.tile_width; ++c, target += b) {
+            const uint8_t* source;
+            if (npc_mask != nullptr && npc_mask[mask_row + c] == 0)
+                source = npc_pixels + row;
+            else if (shore_mask != nullptr && shore_mask[mask_row + c] == 0)
+                source = shore_pixels + row;
+            else if (base_drawn)
+                source = base_pixels + row;
+            else {
+                std::memset(target, 0, b);
+                continue;
+            }
+            std::memcpy(target, source + static_cast<size_t>(c) * b, b);
+        }
+    }
+}
+
+}  // namespace
+
+void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,
+              const map_entry* entry, const map_record* record, int time_doors, int no_npcs,
+              int no_shores) {
+    draw_geometry g;
+    g.tile_width = shapes->tile_width;
+    g.tile_height = shapes->tile_height;
+    g.bytes_per_pixel = shapes->bytes_per_pixel;
+    g.tile_row_bytes = static_cast<size_t>(g.tile_width) * g.bytes_per_pixel;
+    g.sheet_stride = g.tile_row_bytes * sheet_tiles_per_row;
+    g.mask_stride = static_cast<size_t>(g.tile_width) * sheet_tiles_per_row;
+    g.image_stride = g.tile_row_bytes * map_columns;
+    const uint8_t* mask_pixels = masks != nullptr ? masks->pixels : nullptr;
+
+    // The rule switches figures off for this map only; the caller's setting stays.
+    const bool npcs_drawn =
+        !no_npcs && !(entry->fixed_npcs != 0 && npc_on_trigger_tile(record));
+    uint8_t cell_npc[map_rows][map_columns];
+    if (npcs_drawn)
+        find_cell_npcs(record, cell_npc);
+    else
+        std::memset(cell_npc, 0, sizeof cell_npc);
+
+    for (int y = 0; y < map_rows; ++y) {
+        for (int x = 0; x < map_columns; ++x) {
+            int base = record->tiles[y * map_columns + x];
+            int npc = cell_npc[y][x];
+            int shore = no_tile;
+            if (base >= shore_tile_first && base <= shore_tile_last) {
+                if (!no_shores) shore = base;
+                base = ground_tile;
+            }
+            if (entry->tile_base != 0 && base <= planet_tile_last) base += entry->tile_base;
+            if (time_doors && is_time_door(entry, x, y)) base = time_door_tile;
+            if (!has_picture(npc)) npc = no_tile;
+
+            uint8_t* cell = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride +
+                            static_cast<size_t>(x) * g.tile_row_bytes;
+            if (npc == no_tile && shore == no_tile) {
+                draw_plain_cell(cell, base, shapes, g);
+            } else if (mask_pixels == nullptr) {
+                // Without a mask the top overlay hides everything beneath it.
+                draw_plain_cell(cell, npc != no_tile ? npc : shore, shapes, g);
+            } else {
+                draw_masked_cell(cell, base, shore, npc, shapes, mask_pixels, g);
+            }
+        }
+    }
+}
