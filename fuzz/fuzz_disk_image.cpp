@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -90,10 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fat_volume_open_memory(&volume, image.bytes, image.size, "fuzz.fdi", fuzz_header_offset) < 0) {
         return 0;
     }
-    for (const game_file& file : game_files) {
+    // One buffer of exactly the expected size per file, kept across inputs: large buffers
+    // made anew for every input would cost more page faults than the reads themselves.
+    static owned_bytes buffers[std::size(game_files)];
+    for (size_t i = 0; i < std::size(game_files); ++i) {
+        const game_file& file = game_files[i];
+        if (!buffers[i]) buffers[i] = exact_buffer(file.size);
         fat_volume_file_size(&volume, file.name, 0);
-        owned_bytes buffer = exact_buffer(file.size);
-        fat_volume_read_file(&volume, file.name, buffer.get(), file.size, 1);
+        fat_volume_read_file(&volume, file.name, buffers[i].get(), file.size, 1);
     }
     round_trip(&volume, "HEAP.DAT");
     for (const char* path : walked_paths) {
