@@ -191,6 +191,9 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
 
     // Whole blocks of file rows are read at once; the file holds the bottom row first.
     const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
+    // A picture without rows, or with rows of no bytes, has no pixel data to read: no row
+    // block is sized from a width whose rows never come (one row can claim gigabytes).
+    if (height == 0 || row_bytes == 0) return 0;
     const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
     std::unique_ptr<uint8_t, decltype(&free)> block(
         static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)), &free);
