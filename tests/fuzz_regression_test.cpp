@@ -12,6 +12,8 @@
 
 namespace {
 
+#ifndef VORNAKEST_SANITIZED  // the sanitizers need more address space than the limit
+
 // Runs read_bitmap on the bytes in a child process whose address space is limited to
 // 1 GiB, and exits with 0 when the read gave the expected result. A reader that sizes a
 // buffer from the header alone runs out of memory there instead.
@@ -26,7 +28,6 @@ void read_in_limited_memory(const std::vector<uint8_t>& file, int expected_resul
     std::exit(result == expected_result ? 0 : 1);
 }
 
-#ifndef VORNAKEST_SANITIZED  // the sanitizers need more address space than the limit
 TEST(FuzzRegression, EmptyPictureWithAHugeRowAllocatesNoRow) {
     // Height 0 and a width of 981,991,431 pixels at 32 bits: no pixel data at all, but one
     // file row of 3.9 GB, which the reader used to allocate as its row block.
