@@ -29,15 +29,20 @@ for target in "${targets[@]}"; do
     inputs=("$build/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
     [ "$target" = bitmap_read ] && [ -d "$shared_bmp" ] && inputs+=("$shared_bmp")
-    [ "$target" = disk_image ] && inputs+=("$build/seeds/disk_image_whole")
+    replayed=("${inputs[@]}")
+    fuzz_options=()
+    if [ "$target" = disk_image ]; then
+        # Whole images are replayed but not mutated: their size would slow every input.
+        replayed+=("$build/seeds/disk_image_whole")
+        fuzz_options+=(-max_len=65536)
+    fi
     options=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1
              "-artifact_prefix=$build/artifacts/$target-")
-    # The whole images are replayed but not mutated: their size would slow every input.
-    [ "$target" = disk_image ] && options+=(-max_len=65536)
     log="$build/artifacts/$target.log"
     echo "== fuzz_$target: replay, then ${seconds}s of fuzzing"
-    if ! "$fuzzer" "${options[@]}" -runs=0 "${inputs[@]}" >"$log" 2>&1 ||
-       ! "$fuzzer" "${options[@]}" "-max_total_time=$seconds" "$corpus" "${inputs[@]}" >>"$log" 2>&1; then
+    if ! "$fuzzer" "${options[@]}" -runs=0 "${replayed[@]}" >"$log" 2>&1 ||
+       ! "$fuzzer" "${options[@]}" "${fuzz_options[@]}" "-max_total_time=$seconds" \
+             "$corpus" "${inputs[@]}" >>"$log" 2>&1; then
         echo "fuzz_$target FAILED; last lines of $log:"
         tail -n 60 "$log"
         ls -l "$build/artifacts" | grep -- "$target-" || true
