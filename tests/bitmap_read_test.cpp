@@ -1,6 +1,7 @@
 // The strict BMP reader: every message of the header check, unpacking, and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -249,10 +250,19 @@ TEST(ReadBitmap, FailuresPrintTheirLines) {
         {"compressed", with([](auto& f) { f[30] = 1; }), -1,
          "error: check_bitmap_header() - not support compression\n"
          "error: read_bitmap() - can't read bitmap header\n", false},
+        // A file too short for what its header claims fails before the claimed buffer is
+        // allocated, with the line its short read would give.
         {"palette cut short", with([](auto& f) { f.resize(54 + 1000); }), -1,
-         "error: read_bitmap() - can't read palette\n", true},
+         "error: read_bitmap() - can't read palette\n", false},
         {"pixel data cut short", with([](auto& f) { f.pop_back(); }), -1,
-         "error: read_bitmap() - can't read bitmap data\n", true},
+         "error: read_bitmap() - can't read bitmap data\n", false},
+        // 60000 x 60000 pixels (3.6 GB) claimed by a file of a few bytes more than its header.
+        {"huge picture claimed", with([](auto& f) {
+             const bitmap_header h = reference_header(60000, 60000, 8);
+             const std::vector<uint8_t> bytes = reference_header_bytes(h);
+             std::copy(bytes.begin(), bytes.end(), f.begin());
+         }),
+         -1, "error: read_bitmap() - can't read bitmap data\n", false},
         {"file length 0 warns and reads", with([](auto& f) { f[2] = f[3] = 0; }), 0,
          "warning: check_bitmap_header() - file length is 0\n", true},
     };

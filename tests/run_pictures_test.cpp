@@ -206,7 +206,10 @@ TEST(RunPictures, EveryFailureLineOfTheRun) {
     write_disk(dir / "noheap.fdi", false);
     std::mt19937 random(5);
     write_picture(dir / "shapes.bmp", sheet_width, sheet_height, random_shapes(4, random));
-    write_picture(dir / "wrong_mask.bmp", sheet_width, sheet_height + 1, mask_picture(24));
+    // One row taller than the grid; its pixel buffer must hold that row too.
+    picture wrong_mask = mask_picture(24);
+    wrong_mask.pixels.resize(wrong_mask.pixels.size() + size_t{sheet_width} * 3, 0);
+    write_picture(dir / "wrong_mask.bmp", sheet_width, sheet_height + 1, wrong_mask);
     // 65536 x 16 pixel tiles: 4096 tiles of them need 2^32 bytes, one more than a size holds.
     write_blank_1bit_picture(dir / "huge.bmp", 16u * 65536, 10u * 16);
     // 512 x 512 pixel tiles: a 1 GiB picture, beyond the memory limit given below.
@@ -233,6 +236,10 @@ TEST(RunPictures, EveryFailureLineOfTheRun) {
          "ulimit -v 400000; "},
     };
     for (const failure_case& c : cases) {
+#ifdef VORNAKEST_SANITIZED
+        // An address-space limit leaves AddressSanitizer no room for its shadow memory.
+        if (c.shell_prefix.find("ulimit -v") != std::string::npos) continue;
+#endif
         std::string command = c.shell_prefix + shell_quote(VORNAKEST_EXE);
         for (const std::string& argument : c.arguments) command += " " + shell_quote(argument);
         const command_result result = run_command(command, dir.path());

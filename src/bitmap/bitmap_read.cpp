@@ -13,6 +13,15 @@ namespace {
 // is not mistaken for exhausted memory.
 void* allocate(size_t size) { return malloc(size != 0 ? size : 1); }
 
+// Bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe).
+long long bytes_remaining(FILE* stream) {
+    const long here = ftell(stream);
+    if (here < 0 || fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long end = ftell(stream);
+    if (fseek(stream, here, SEEK_SET) != 0 || end < here) return -1;
+    return static_cast<long long>(end) - here;
+}
+
 }  // namespace
 
 int check_bitmap_header(bitmap_header* header) {
@@ -135,6 +144,24 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     const uint32_t width = header->width;
     const uint32_t height = header->height;
     const size_t memory_row_bytes = size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+
+    // A header can claim gigabytes of pixels in a file of a few bytes. When the stream can
+    // tell its length, such a file fails with the line its short read would give, before
+    // the claimed size is allocated.
+    const long long remaining = bytes_remaining(stream);
+    if (remaining >= 0) {
+        const uint64_t palette_bytes = bit_count <= 8 ? uint64_t{sizeof(palette_entry)} << bit_count : 0;
+        const uint64_t data_bytes = bitmap_file_row_bytes(width, bit_count) * height;
+        const uint64_t available = static_cast<uint64_t>(remaining);
+        if (palette_slot != nullptr && available < palette_bytes) {
+            puts("error: read_bitmap() - can't read palette");
+            return bitmap_failed;
+        }
+        if (available < palette_bytes + data_bytes) {
+            puts("error: read_bitmap() - can't read bitmap data");
+            return bitmap_failed;
+        }
+    }
     if (*pixel_slot == nullptr) {
         *pixel_slot = static_cast<uint8_t*>(allocate(memory_row_bytes * height));
         if (*pixel_slot == nullptr) {
@@ -164,6 +191,9 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
 
     // Whole blocks of file rows are read at once; the file holds the bottom row first.
     const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
+    // A picture without rows, or with rows of no bytes, has no pixel data to read: no row
+    // block is sized from a width whose rows never come (one row can claim gigabytes).
+    if (height == 0 || row_bytes == 0) return 0;
     const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
     std::unique_ptr<uint8_t, decltype(&free)> block(
         static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)), &free);

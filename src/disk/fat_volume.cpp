@@ -97,6 +97,24 @@ int load_image_file(fat_volume* volume, const char* path) {
     return result;
 }
 
+// Chooses the geometry by size and decodes the FAT of a volume whose image is loaded;
+// on failure prints why (naming the image as name) and leaves the record zero.
+int finish_open(fat_volume* volume, const char* name) {
+    const volume_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
+    if (geometry == nullptr) {
+        std::printf("unsupported image '%s'\n", name);
+        fat_volume_free(volume, 0);
+        return -1;
+    }
+    apply_geometry(volume, *geometry);
+    if (fat_decode_table(volume) < 0) {
+        std::printf("can't get fat '%s' offset=%08X\n", name, volume->header_offset);
+        fat_volume_free(volume, 0);
+        return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset) {
@@ -106,19 +124,26 @@ int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset
         fat_volume_free(volume, 0);
         return -1;
     }
-    const volume_geometry* geometry = geometry_for_size(volume->file_size, header_offset);
-    if (geometry == nullptr) {
-        std::printf("unsupported image '%s'\n", path);
+    return finish_open(volume, path);
+}
+
+int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size, const char* name,
+                           uint32_t header_offset) {
+    std::memset(volume, 0, sizeof *volume);
+    volume->header_offset = header_offset;
+    if (size > INT32_MAX) {
+        std::printf("unsupported image '%s'\n", name);
+        return -1;
+    }
+    volume->file_size = static_cast<int32_t>(size);
+    volume->image = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+    if (volume->image == nullptr) {
+        std::puts("memory exhausted!");
         fat_volume_free(volume, 0);
         return -1;
     }
-    apply_geometry(volume, *geometry);
-    if (fat_decode_table(volume) < 0) {
-        std::printf("can't get fat '%s' offset=%08X\n", path, header_offset);
-        fat_volume_free(volume, 0);
-        return -1;
-    }
-    return 0;
+    if (size > 0) std::memcpy(volume->image, bytes, size);
+    return finish_open(volume, name);
 }
 
 void fat_volume_free(fat_volume* volume, int free_record) {

@@ -2,6 +2,7 @@
 // then the raw sectors of a FAT12 file system. The geometry is chosen by the file's size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct fat_volume {
@@ -26,6 +27,10 @@ struct fat_volume {
 
 // 0, or -1 after printing why (the record is then all zero).
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset);
+// The same from image bytes already in memory (copied into the record); name stands for
+// the path in the messages.
+int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size, const char* name,
+                           uint32_t header_offset);
 // Releases image and fat; with free_record non-zero the record itself (heap) too,
 // otherwise the record is zeroed.
 void fat_volume_free(fat_volume* volume, int free_record);

@@ -7,6 +7,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/convert.h"
+#include "platform/platform.h"
 
 // Index 0 black (opaque), index 1 white (transparent).
 const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -17,10 +18,12 @@ struct free_deleter {
     void operator()(void* buffer) const { std::free(buffer); }
 };
 
-// Closes the picture file on every path out of a reader.
+// Closes the picture file on every path out of a reader. Only a regular file is opened:
+// opening a named pipe that nobody writes to would wait forever.
 class scoped_file {
 public:
-    explicit scoped_file(const char* path) : file_(std::fopen(path, "rb")) {}
+    explicit scoped_file(const char* path)
+        : file_(platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr) {}
     ~scoped_file() {
         if (file_ != nullptr) std::fclose(file_);
     }
