@@ -48,9 +48,7 @@ int main(int argc, char** argv) {
             status = 0;
         }
     }
-    std::free(shapes.pixels);
-    std::free(shapes.palette);
-    std::free(masks.pixels);
-    std::free(masks.palette);
+    free_tile_sheet(&shapes);
+    free_tile_sheet(&masks);
     return status;
 }

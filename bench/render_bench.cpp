@@ -56,10 +56,8 @@ struct demo_world {
         large_masks = tile_sheet{tile, tile, 16, 10, 1, 1, large_mask_pixels, nullptr};
     }
     ~demo_world() {
-        std::free(shapes.pixels);
-        std::free(shapes.palette);
-        std::free(masks.pixels);
-        std::free(masks.palette);
+        free_tile_sheet(&shapes);
+        free_tile_sheet(&masks);
         std::free(large_mask_pixels);
     }
 };

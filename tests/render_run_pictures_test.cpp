@@ -19,14 +19,6 @@
 
 namespace {
 
-struct owned_sheet {
-    tile_sheet sheet{};
-    ~owned_sheet() {
-        std::free(sheet.pixels);
-        std::free(sheet.palette);
-    }
-};
-
 // The demo disk's tile art, sampled down to tiles of `tile` pixels, as a picture of the bit
 // count: palette indices at 8 bits, the palette colours at 16, 24 and 32 bits.
 void write_demo_shapes(const std::string& path, const tile_sheet& disk, int tile, int bit_count) {

@@ -38,14 +38,6 @@ picture blank(uint32_t width, uint32_t height, uint16_t bit_count) {
     return p;
 }
 
-struct sheet_owner {
-    tile_sheet sheet{};
-    ~sheet_owner() {
-        std::free(sheet.pixels);
-        std::free(sheet.palette);
-    }
-};
-
 struct read_run {
     int result;
     std::string output;
@@ -69,7 +61,7 @@ TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {
     for (int i = 0; i < 16; ++i) indexed.palette[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), uint8_t(i + 1)};
     indexed.pixels[5] = 9;
     save(indexed, (dir / "s4.bmp").string());
-    sheet_owner s4;
+    owned_sheet s4;
     ASSERT_EQ(read_shape((dir / "s4.bmp").string(), &s4.sheet).result, 0);
     EXPECT_EQ(s4.sheet.tile_width, 32);
     EXPECT_EQ(s4.sheet.tile_height, 32);
@@ -83,7 +75,7 @@ TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {
     EXPECT_EQ(s4.sheet.palette[15].reserved, 16);
 
     save(blank(1024, 640, 24), (dir / "s24.bmp").string());
-    sheet_owner s24;
+    owned_sheet s24;
     ASSERT_EQ(read_shape((dir / "s24.bmp").string(), &s24.sheet).result, 0);
     EXPECT_EQ(s24.sheet.tile_width, 64);
     EXPECT_EQ(s24.sheet.tile_height, 64);
@@ -92,7 +84,7 @@ TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {
 
     // Rows below the grid are accepted and never drawn.
     save(blank(512, 325, 8), (dir / "tall.bmp").string());
-    sheet_owner tall;
+    owned_sheet tall;
     ASSERT_EQ(read_shape((dir / "tall.bmp").string(), &tall.sheet).result, 0);
     EXPECT_EQ(tall.sheet.tile_height, 32);
 }
@@ -111,12 +103,12 @@ TEST(ShapeBitmap, RefusalsPrintTheirLines) {
     for (const refusal& c : cases) {
         const std::string path = (dir / "shape.bmp").string();
         save(blank(c.width, c.height, 24), path);
-        sheet_owner s;
+        owned_sheet s;
         const read_run run = read_shape(path, &s.sheet);
         EXPECT_EQ(run.result, -1);
         EXPECT_EQ(run.output, c.output) << c.width << "x" << c.height;
     }
-    sheet_owner missing;
+    owned_sheet missing;
     const std::string nowhere = (dir / "nowhere.bmp").string();
     const read_run run = read_shape(nowhere, &missing.sheet);
     EXPECT_EQ(run.result, -1);
@@ -124,7 +116,7 @@ TEST(ShapeBitmap, RefusalsPrintTheirLines) {
 
     const std::string text = (dir / "text.bmp").string();
     write_file_bytes(text, std::vector<uint8_t>(100, 'x'));
-    sheet_owner bad;
+    owned_sheet bad;
     const read_run bad_run = read_shape(text, &bad.sheet);
     EXPECT_EQ(bad_run.result, -1);
     EXPECT_EQ(bad_run.output,
@@ -165,7 +157,7 @@ TEST(MaskBitmap, WhiterHalfIsTransparentAtEveryBitCount) {
         }
         const std::string path = (dir / "mask.bmp").string();
         save(p, path);
-        sheet_owner m;
+        owned_sheet m;
         const read_run run = read_mask(path, &m.sheet, 1, 1);
         ASSERT_EQ(run.result, 0) << run.output;
         EXPECT_EQ(m.sheet.bit_count, 1);
@@ -187,7 +179,7 @@ TEST(MaskBitmap, ColourNotIndexDecides) {
     p.pixels[1] = 1;
     const std::string path = (dir / "mask.bmp").string();
     save(p, path);
-    sheet_owner m;
+    owned_sheet m;
     ASSERT_EQ(read_mask(path, &m.sheet, 1, 1).result, 0);
     EXPECT_EQ(m.sheet.pixels[0], 1);
     EXPECT_EQ(m.sheet.pixels[1], 0);
@@ -197,14 +189,14 @@ TEST(MaskBitmap, SizeMustMatchTheShapeGrid) {
     scratch_dir dir;
     const std::string path = (dir / "mask.bmp").string();
     save(blank(512, 325, 4), path);
-    sheet_owner tall;
+    owned_sheet tall;
     const read_run run = read_mask(path, &tall.sheet, 32, 32);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.output, "error: illegal mask bitmap size\n");
     EXPECT_NE(tall.sheet.palette, nullptr);  // stays for the caller to release
 
     save(blank(512, 320, 4), path);
-    sheet_owner fits;
+    owned_sheet fits;
     EXPECT_EQ(read_mask(path, &fits.sheet, 32, 32).result, 0);
     EXPECT_EQ(fits.sheet.tile_width, 32);
 }

@@ -21,10 +21,8 @@ struct sheets {
     tile_sheet shapes{};
     tile_sheet masks{};
     ~sheets() {
-        std::free(shapes.pixels);
-        std::free(shapes.palette);
-        std::free(masks.pixels);
-        std::free(masks.palette);
+        free_tile_sheet(&shapes);
+        free_tile_sheet(&masks);
     }
     uint8_t shape(int tile, int x, int y) const { return shapes.pixels[offset(tile, x, y)]; }
     uint8_t mask(int tile, int x, int y) const { return masks.pixels[offset(tile, x, y)]; }

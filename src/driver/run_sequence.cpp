@@ -35,10 +35,8 @@ struct run_buffers {
 };
 
 void release_run(run_buffers* run) {
-    std::free(run->shapes.pixels);
-    std::free(run->shapes.palette);
-    std::free(run->masks.pixels);
-    std::free(run->masks.palette);
+    free_tile_sheet(&run->shapes);
+    free_tile_sheet(&run->masks);
     std::free(run->image.pixels);
     std::free(run->records);
     std::free(run->paths.buffer);

@@ -19,3 +19,6 @@ struct tile_sheet {
 
 constexpr int sheet_tiles_per_row = 16;
 constexpr int sheet_tile_rows = 10;
+
+// Releases the sheet's pixels and palette (where present) and clears both pointers.
+void free_tile_sheet(tile_sheet* sheet);
