@@ -1,6 +1,10 @@
 // The BMP writer: header fields, exact file bytes, and failed writes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -130,7 +134,8 @@ TEST(WriteBitmap, PixelRowsHaveTheExactLayout) {
 TEST(WriteBitmap, MatchesTheReferenceEncoderAtEveryBitCountAndAwkwardWidth) {
     for (int bit_count : {1, 4, 8, 16, 24, 32}) {
         const std::vector<palette_entry> palette = bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
-        for (uint32_t width : {1u, 3u, 9u, 10u}) {
+        // Widths around the 32 pixels that 4-bit rows pack at a time, and below.
+        for (uint32_t width : {1u, 3u, 9u, 10u, 31u, 32u, 33u, 64u, 95u}) {
             const uint32_t height = 5;
             // Whole random bytes at 1 and 4 bits: what counts is nonzero, or the low nibble.
             const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count < 8 ? 8 : bit_count, width);
@@ -141,15 +146,94 @@ TEST(WriteBitmap, MatchesTheReferenceEncoderAtEveryBitCountAndAwkwardWidth) {
     }
 }
 
-TEST(WriteBitmap, PicturesLargerThanOneBlockKeepTheirRowOrder) {
-    // 700 x 211 at 24 bits is 2100 bytes a row, 443100 bytes: several blocks and a remainder.
-    for (int bit_count : {4, 24}) {
-        const std::vector<palette_entry> palette = sample_palette(4);
-        const std::vector<uint8_t> pixels = sample_pixels(700, 211, bit_count == 4 ? 8 : bit_count, 9);
-        const std::vector<uint8_t> bytes = written_file(700, 211, bit_count, palette.data(), pixels);
-        EXPECT_EQ(bytes, reference_bmp(reference_header(700, 211, bit_count),
-                                       bit_count == 4 ? palette : std::vector<palette_entry>{}, pixels));
+// Pictures of a block (64 KiB) and more, on a file and on a stream in memory, must give the
+// reference bytes, also when the stream does not start at offset 0, and must leave the
+// stream at the end of the picture.
+struct large_case {
+    int bit_count;
+    uint32_t width, height;
+    const char* what;
+};
+const large_case large_cases[] = {
+    {4, 700, 211, "packed rows in several blocks and a remainder"},
+    {1, 3001, 200, "1-bit rows with padding"},
+    {4, 140001, 2, "a 4-bit row longer than a block"},
+    {8, 30, 3000, "8-bit rows with padding"},
+    {16, 333, 300, "16-bit rows with padding"},
+    {24, 700, 211, "24-bit rows without padding"},
+    {24, 701, 211, "24-bit rows with padding"},
+    {32, 40, 2000, "32-bit rows, many of them"},
+};
+
+std::vector<uint8_t> expected_file(const large_case& c, const std::vector<palette_entry>& palette,
+                                   const std::vector<uint8_t>& pixels) {
+    return reference_bmp(reference_header(c.width, c.height, c.bit_count),
+                         c.bit_count <= 8 ? palette : std::vector<palette_entry>{}, pixels);
+}
+
+TEST(WriteBitmap, LargePicturesOnAFileMatchTheReferenceAndLeaveTheStreamAtTheEnd) {
+    for (const large_case& c : large_cases) {
+        const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
+        const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
+        const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
+        FILE* stream = tmpfile();
+        ASSERT_NE(stream, nullptr);
+        // Something before the picture: the picture must start where the stream stands.
+        ASSERT_EQ(fwrite("xyz", 1, 3, stream), 3u);
+        EXPECT_EQ(write_bitmap(stream, &header, palette.data(), pixels.data()), 0) << c.what;
+        EXPECT_EQ(ftell(stream), 3 + static_cast<long>(header.file_size)) << c.what;
+        EXPECT_EQ(fputc('!', stream), '!');
+        std::vector<uint8_t> expected = {'x', 'y', 'z'};
+        const std::vector<uint8_t> picture = expected_file(c, palette, pixels);
+        expected.insert(expected.end(), picture.begin(), picture.end());
+        expected.push_back('!');
+        EXPECT_EQ(stream_contents(stream), expected) << c.what;
+        fclose(stream);
     }
+}
+
+TEST(WriteBitmap, LargePicturesOnAStreamInMemoryMatchTheReference) {
+    for (const large_case& c : large_cases) {
+        const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
+        const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
+        const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
+        std::vector<char> storage(header.file_size + 1);  // room for the terminating zero
+        FILE* stream = fmemopen(storage.data(), storage.size(), "wb");
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(write_bitmap(stream, &header, palette.data(), pixels.data()), 0) << c.what;
+        EXPECT_EQ(ftell(stream), static_cast<long>(header.file_size)) << c.what;
+        fclose(stream);
+        EXPECT_EQ(std::vector<uint8_t>(storage.begin(), storage.end() - 1), expected_file(c, palette, pixels)) << c.what;
+    }
+}
+
+TEST(WriteBitmap, AWriteCutShortByTheFileSizeLimitFails) {
+    // The limit cuts a write short; the next one is refused (EFBIG, with the signal
+    // ignored). What went out before the limit is the picture's first bytes.
+    const large_case c{24, 700, 211, "24-bit rows"};
+    const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, 24, 9);
+    const bitmap_header header = reference_header(c.width, c.height, 24);
+    FILE* stream = tmpfile();
+    ASSERT_NE(stream, nullptr);
+    constexpr rlim_t limit = 100001;
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit) GTEST_SKIP() << "file size limit already lower";
+    const auto saved_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    int result = 0;
+    const std::string printed = capture_stdout([&] { result = write_bitmap(stream, &header, nullptr, pixels.data()); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(printed, "error: write_bitmap() - can't write bitmap data\n");
+    const std::vector<uint8_t> written = stream_contents(stream);
+    fclose(stream);
+    const std::vector<uint8_t> expected = expected_file(c, {}, pixels);
+    ASSERT_EQ(written.size(), limit);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin()));
 }
 
 TEST(WriteBitmap, NullPaletteWritesZeroEntries) {

@@ -1,7 +1,10 @@
 #include "bitmap/bitmap_rows.h"
 
-#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,19 +40,21 @@ void pack_1bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
 void pack_4bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
     const uint32_t pairs = width / 2;
     uint32_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight pixels at a time: each 16-bit lane (left pixel, right pixel) becomes one
-        // byte in its low half, then the four lanes are squeezed into four bytes.
-        constexpr uint64_t nibbles = 0x000F000F000F000F;
-        for (; i + 4 <= pairs; i += 4) {
-            uint64_t eight;
-            std::memcpy(&eight, pixels + 2 * size_t{i}, sizeof eight);
-            uint64_t lanes = (eight & nibbles) << 4 | ((eight >> 8) & nibbles);
-            lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
-            const auto four = static_cast<uint32_t>(lanes | lanes >> 16);
-            std::memcpy(out + i, &four, sizeof four);
-        }
+#if defined(__SSE2__)
+    // Thirty-two pixels at a time: each 16-bit lane (left pixel, right pixel) becomes the
+    // byte left << 4 | right in its low half, and two vectors of lanes pack into 16 bytes.
+    const __m128i low_nibbles = _mm_set1_epi16(0x000F);
+    for (; i + 16 <= pairs; i += 16) {
+        const __m128i* source = reinterpret_cast<const __m128i*>(pixels + 2 * size_t{i});
+        const __m128i first = _mm_loadu_si128(source);
+        const __m128i second = _mm_loadu_si128(source + 1);
+        const __m128i first_bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, low_nibbles), 4),
+                                                 _mm_and_si128(_mm_srli_epi16(first, 8), low_nibbles));
+        const __m128i second_bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(second, low_nibbles), 4),
+                                                  _mm_and_si128(_mm_srli_epi16(second, 8), low_nibbles));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first_bytes, second_bytes));
     }
+#endif
     for (; i < pairs; ++i) {
         out[i] = static_cast<uint8_t>((pixels[2 * size_t{i}] << 4) | (pixels[2 * size_t{i} + 1] & 0x0F));
     }
@@ -106,8 +111,7 @@ void unpack_bitmap_row(const uint8_t* file_row, uint32_t width, int bit_count, u
 }
 
 size_t bitmap_rows_per_block(uint64_t row_bytes, uint32_t height) {
-    constexpr uint64_t block_bytes = 64 * 1024;
-    uint64_t rows = row_bytes == 0 ? height : block_bytes / row_bytes;
+    uint64_t rows = row_bytes == 0 ? height : bitmap_block_bytes / row_bytes;
     if (rows > height) rows = height;
     return rows == 0 ? 1 : static_cast<size_t>(rows);
 }

@@ -30,6 +30,8 @@ void pack_bitmap_row(const uint8_t* pixels, uint32_t width, int bit_count, uint8
 // The bit count must be supported.
 void unpack_bitmap_row(const uint8_t* file_row, uint32_t width, int bit_count, uint8_t* pixels);
 
-// Rows of the given size that make up one block of about 64 KiB (at least one row),
-// the unit in which whole picture data goes through stdio.
+// Bytes of the block into which rows are packed (or read) on their way through a file.
+constexpr size_t bitmap_block_bytes = 64 * 1024;
+
+// Rows of the given size that make up one block (at least one row).
 size_t bitmap_rows_per_block(uint64_t row_bytes, uint32_t height);

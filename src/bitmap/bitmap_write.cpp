@@ -113,6 +113,57 @@ int write_palette(FILE* stream, const palette_entry* palette, int count) {
     return fwrite(bytes, 1, length, stream) == length ? 0 : -1;
 }
 
+namespace {
+
+bool write_all(FILE* stream, const uint8_t* bytes, size_t length) {
+    return fwrite(bytes, 1, length, stream) == length;
+}
+
+// The pixel rows, the picture's bottom row first. 0, -1 when a write fails, or
+// bitmap_memory_exhausted when a row longer than a block finds no buffer.
+int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_count,
+                     const uint8_t* pixels) {
+    const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
+    const size_t memory_row_bytes = size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+    if (bit_count >= 8) {
+        // The memory rows are the file rows without their padding: they go out as they are,
+        // and a row longer than the stream's buffer goes from the picture to the file uncopied.
+        static constexpr uint8_t padding[3] = {};
+        const size_t padding_bytes = row_bytes - memory_row_bytes;
+        for (uint32_t row = height; row > 0; --row) {
+            if (!write_all(stream, pixels + (row - 1) * memory_row_bytes, memory_row_bytes)) return -1;
+            if (padding_bytes != 0 && !write_all(stream, padding, padding_bytes)) return -1;
+        }
+        return 0;
+    }
+    // 1- and 4-bit rows are packed (and padded) into a block, written before it is reused.
+    uint8_t local_block[bitmap_block_bytes];
+    std::unique_ptr<uint8_t, decltype(&free)> long_row(nullptr, &free);
+    uint8_t* block = local_block;
+    if (row_bytes > sizeof local_block) {
+        long_row.reset(static_cast<uint8_t*>(malloc(row_bytes)));
+        if (!long_row) {
+            puts("error: memory exhaust!");
+            return bitmap_memory_exhausted;
+        }
+        block = long_row.get();
+    }
+    const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
+    uint32_t rows_left = height;
+    while (rows_left > 0) {
+        const size_t rows = rows_left < rows_per_block ? rows_left : rows_per_block;
+        uint8_t* file_row = block;
+        for (size_t i = 0; i < rows; ++i, file_row += row_bytes) {
+            --rows_left;
+            pack_bitmap_row(pixels + rows_left * memory_row_bytes, width, bit_count, file_row);
+        }
+        if (!write_all(stream, block, rows * row_bytes)) return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,
                  const uint8_t* pixels) {
     const int bit_count = header->bit_count;
@@ -135,30 +186,7 @@ int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry*
 
     const uint32_t height = header->height;
     if (row_bytes == 0 || height == 0) return 0;
-
-    // Rows are packed into a block buffer and written a block at a time; the file gets the
-    // picture's bottom row first.
-    const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
-    std::unique_ptr<uint8_t, decltype(&free)> block(
-        static_cast<uint8_t*>(malloc(rows_per_block * row_bytes)), &free);
-    if (!block) {
-        puts("error: memory exhaust!");
-        return bitmap_memory_exhausted;
-    }
-    const size_t memory_row_bytes = size_t{header->width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
-    uint32_t rows_left = height;
-    while (rows_left > 0) {
-        const size_t rows = rows_left < rows_per_block ? rows_left : rows_per_block;
-        uint8_t* file_row = block.get();
-        for (size_t i = 0; i < rows; ++i, file_row += row_bytes) {
-            --rows_left;
-            pack_bitmap_row(pixels + rows_left * memory_row_bytes, header->width, bit_count, file_row);
-        }
-        const size_t length = rows * row_bytes;
-        if (fwrite(block.get(), 1, length, stream) != length) {
-            puts("error: write_bitmap() - can't write bitmap data");
-            return -1;
-        }
-    }
-    return 0;
+    const int result = write_pixel_rows(stream, header->width, height, bit_count, pixels);
+    if (result == -1) puts("error: write_bitmap() - can't write bitmap data");
+    return result;
 }

@@ -1,15 +1,20 @@
 #include "driver/command_line.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "driver/disk_listing.h"
 #include "driver/run_sequence.h"
 
 namespace {
 
 constexpr const char* program_name = "vornakest";
 
-enum class option_kind { disk, shape, mask, no_mask, no_shores, no_npcs, time_doors, overwrite, help };
+enum class option_kind {
+    disk, shape, mask, no_mask, no_shores, no_npcs, time_doors, overwrite, help,
+    output_dir, export_sheets, header_size, list, verbose, version,
+};
 
 struct option_name {
     const char* name;
@@ -26,6 +31,11 @@ constexpr option_name option_names[] = {
     {"--no-npcs", option_kind::no_npcs}, {"-t", option_kind::time_doors},
     {"--time-doors", option_kind::time_doors}, {"--overwrite", option_kind::overwrite},
     {"-?", option_kind::help},           {"--help", option_kind::help},
+    // Long options only, documented in the README and the manual page; the usage text
+    // lists the options above.
+    {"--output-dir", option_kind::output_dir}, {"--export-sheets", option_kind::export_sheets},
+    {"--header-size", option_kind::header_size}, {"--list", option_kind::list},
+    {"--verbose", option_kind::verbose},   {"--version", option_kind::version},
 };
 
 const option_name* find_option(const char* argument) {
@@ -41,6 +51,8 @@ const char* missing_value_message(option_kind kind) {
         case option_kind::disk: return "error: no disk image filename";
         case option_kind::shape: return "error: no shape bitmap filename";
         case option_kind::mask: return "error: no mask bitmap filename";
+        case option_kind::output_dir: return "error: no output directory name";
+        case option_kind::header_size: return "error: no header size";
         default: return nullptr;
     }
 }
@@ -49,6 +61,20 @@ void set_defaults(run_settings* settings) {
     *settings = run_settings{};
     settings->disk_image = default_disk_image;
     settings->header_size = default_header_size;
+}
+
+// A header size written with decimal digits only, from 0 to max_header_size. Checked digit
+// by digit, so that no long number can wrap around to a small one.
+bool parse_header_size(const char* text, uint32_t* size) {
+    if (*text == '\0') return false;
+    uint32_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(*c - '0');
+        if (value > max_header_size) return false;
+    }
+    *size = value;
+    return true;
 }
 
 }  // namespace
@@ -112,6 +138,20 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::time_doors: settings->time_doors = 1; break;
             case option_kind::overwrite: settings->overwrite = 1; break;
             case option_kind::help: break;  // answered above
+            case option_kind::output_dir: settings->output_dir = argv[++i]; break;
+            case option_kind::export_sheets: settings->export_sheets = 1; break;
+            case option_kind::header_size:
+                if (!parse_header_size(argv[++i], &settings->header_size)) {
+                    std::printf("error: illegal header size '%s'\n", argv[i]);
+                    return 1;
+                }
+                break;
+            case option_kind::list: settings->list_only = 1; break;
+            case option_kind::verbose: settings->verbose = 1; break;
+            case option_kind::version:
+                // Answered at once, like "--help": later arguments are not examined.
+                settings->show_version = 1;
+                return 0;
         }
     }
     if (settings->no_mask) settings->no_shores = 1;
@@ -122,5 +162,10 @@ int vornakest_main(int argc, char** argv) {
     run_settings settings;
     const int status = parse_command_line(argc, argv, &settings);
     if (status != 0) return status;
+    if (settings.show_version) {
+        std::printf("%s %s\n", program_name, VORNAKEST_VERSION);
+        return 0;
+    }
+    if (settings.list_only) return list_disk_image(&settings);
     return run_sequence(&settings);
 }

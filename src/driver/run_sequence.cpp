@@ -10,11 +10,20 @@
 #include "maps/map_data.h"
 #include "maps/map_output.h"
 #include "maps/map_renderer.h"
+#include "maps/sheet_export.h"
+#include "platform/platform.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/tile_sheet.h"
 
 namespace {
+
+// Where the output files go: the bare file names (the current directory), or the output
+// directory joined with each name in one buffer made once for the run.
+struct output_paths {
+    char* buffer;          // the directory and '/', with room for the longest name; or null
+    size_t prefix_length;  // bytes of the buffer before the file name
+};
 
 // Everything the run owns; release_run frees whatever is present, on every path.
 struct run_buffers {
@@ -22,6 +31,7 @@ struct run_buffers {
     tile_sheet masks;
     map_record* records;  // all 31 maps, loaded before the first is drawn
     image_buffer image;   // one picture, reused for every map
+    output_paths paths;
 };
 
 void release_run(run_buffers* run) {
@@ -31,6 +41,69 @@ void release_run(run_buffers* run) {
     std::free(run->masks.palette);
     std::free(run->image.pixels);
     std::free(run->records);
+    std::free(run->paths.buffer);
+}
+
+// Sets up the output paths for the output directory (none: the current directory).
+// 0, or -1 after printing why.
+int prepare_output_paths(const char* directory, output_paths* paths) {
+    if (directory == nullptr) return 0;
+    if (!platform_is_directory(directory)) {
+        std::printf("error: output directory '%s' not found\n", directory);
+        return -1;
+    }
+    size_t longest = std::strlen(shape_sheet_file_name);
+    if (std::strlen(mask_sheet_file_name) > longest) longest = std::strlen(mask_sheet_file_name);
+    for (const map_entry& entry : map_catalogue) {
+        if (std::strlen(entry.file_name) > longest) longest = std::strlen(entry.file_name);
+    }
+    const size_t length = std::strlen(directory);
+    // A directory written with a trailing '/' gets no second one.
+    const bool add_separator = length > 0 && directory[length - 1] != '/';
+    paths->buffer = static_cast<char*>(std::malloc(length + 1 + longest + 1));
+    if (paths->buffer == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    std::memcpy(paths->buffer, directory, length);
+    if (add_separator) paths->buffer[length] = '/';
+    paths->prefix_length = length + (add_separator ? 1 : 0);
+    return 0;
+}
+
+// The path to write a file of this name to; valid until the next call.
+const char* output_path(output_paths* paths, const char* name) {
+    if (paths->buffer == nullptr) return name;
+    std::strcpy(paths->buffer + paths->prefix_length, name);
+    return paths->buffer;
+}
+
+// Writes one picture under its file name with the overwrite question. 0, or -1 after the
+// run's line for the file.
+int write_output(const run_settings* settings, output_paths* paths, const char* name,
+                 const image_buffer* image) {
+    const char* path = output_path(paths, name);
+    if (write_map_bitmap(path, image, settings->overwrite) < 0) {
+        std::printf("error: write bitmap file '%s'\n", path);
+        return -1;
+    }
+    if (settings->verbose) std::printf("wrote '%s'\n", path);
+    return 0;
+}
+
+// Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.
+int export_sheets(const run_settings* settings, run_buffers* run) {
+    image_buffer view;
+    if (sheet_image(&run->shapes, &view) < 0 ||
+        write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
+        return -1;
+    }
+    if (run->masks.pixels == nullptr) return 0;
+    if (sheet_image(&run->masks, &view) < 0 ||
+        write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
+        return -1;
+    }
+    return 0;
 }
 
 // 0, or -1 after printing why.
@@ -90,7 +163,10 @@ int size_picture(const tile_sheet* shapes, image_buffer* image) {
 int run_sequence(const run_settings* settings) {
     run_buffers run{};
     int status = 1;
-    if (obtain_sheets(settings, &run) == 0 && size_picture(&run.shapes, &run.image) == 0) {
+    if (prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
+        obtain_sheets(settings, &run) == 0 &&
+        (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
+        size_picture(&run.shapes, &run.image) == 0) {
         run.records = static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count));
         if (run.records == nullptr) {
             std::puts("error: memory exhausted!");
@@ -103,10 +179,7 @@ int run_sequence(const run_settings* settings) {
                 const map_entry* entry = &map_catalogue[row];
                 draw_map(&run.image, &run.shapes, &run.masks, entry, &run.records[row],
                          settings->time_doors, settings->no_npcs, settings->no_shores);
-                if (write_map_bitmap(entry->file_name, &run.image, settings->overwrite) < 0) {
-                    std::printf("error: write bitmap file '%s'\n", entry->file_name);
-                    break;
-                }
+                if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0) break;
             }
             if (row == map_count) status = 0;
         }

@@ -5,6 +5,9 @@
 
 constexpr const char* default_disk_image = "U2_Razodu.fdi";
 constexpr uint32_t default_header_size = 4096;
+// Largest container header accepted by "--header-size": far beyond any real container,
+// small enough that header and disk always fit the image's 32-bit size.
+constexpr uint32_t max_header_size = 1048576;
 
 struct run_settings {
     const char* disk_image;     // borrowed from the argument vector
@@ -17,4 +20,9 @@ struct run_settings {
     int no_npcs;
     int time_doors;
     int overwrite;
+    const char* output_dir;     // folder the files are written into, or null for the current one
+    int export_sheets;          // also write the two tile sheets as pictures
+    int list_only;              // print the map catalogue and the root directory, write nothing
+    int verbose;                // one line for every file written
+    int show_version;           // print the version and end
 };

@@ -71,47 +71,87 @@ bool is_time_door(const map_entry* entry, int x, int y) {
     return false;
 }
 
-// Copies whole tile rows: a cell that no overlay touches.
-void draw_plain_cell(uint8_t* cell, int base, const tile_sheet* shapes, const draw_geometry& g) {
-    if (!has_picture(base)) {
-        for (int r = 0; r < g.tile_height; ++r) std::memset(cell + r * g.image_stride, 0, g.tile_row_bytes);
-        return;
+// What one cell shows, as the start of its tiles in the sheets. A null base draws zero bytes;
+// a null overlay is absent. An overlay without a mask covers its whole cell, so it is drawn
+// as the base.
+struct cell_sources {
+    const uint8_t* base;
+    const uint8_t* shore;
+    const uint8_t* shore_mask;
+    const uint8_t* npc;
+    const uint8_t* npc_mask;
+};
+
+cell_sources cell_from_tiles(int base, int shore, int npc, const tile_sheet* shapes,
+                             const uint8_t* mask_pixels, const draw_geometry& g) {
+    const auto shape = [&](int tile) { return shapes->pixels + tile_origin(tile, g, g.bytes_per_pixel); };
+    const auto mask = [&](int tile) { return mask_pixels + tile_origin(tile, g, 1); };
+    cell_sources cell{has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr, nullptr};
+    if (mask_pixels == nullptr) {
+        // Without a mask the top overlay hides everything beneath it.
+        if (npc != no_tile)
+            cell.base = shape(npc);
+        else if (shore != no_tile)
+            cell.base = shape(shore);
+        return cell;
     }
-    const uint8_t* source = shapes->pixels + tile_origin(base, g, g.bytes_per_pixel);
-    for (int r = 0; r < g.tile_height; ++r) {
-        std::memcpy(cell + r * g.image_stride, source + r * g.sheet_stride, g.tile_row_bytes);
+    if (shore != no_tile) {
+        cell.shore = shape(shore);
+        cell.shore_mask = mask(shore);
+    }
+    if (npc != no_tile) {
+        cell.npc = shape(npc);
+        cell.npc_mask = mask(npc);
+    }
+    return cell;
+}
+
+// Copies one tile row. The game's own tiles (32 pixels of one byte) get a copy of fixed length,
+// which the compiler turns into a few moves instead of a call.
+void copy_tile_row(uint8_t* target, const uint8_t* source, size_t length) {
+    constexpr size_t game_tile_row_bytes = 32;
+    if (length == game_tile_row_bytes)
+        std::memcpy(target, source, game_tile_row_bytes);
+    else
+        std::memcpy(target, source, length);
+}
+
+// Lays one overlay row over what is drawn: its pixels whose mask byte is 0 replace them.
+template <int bytes_per_pixel>
+void overlay_tile_row(uint8_t* target, const uint8_t* source, const uint8_t* mask, int width) {
+    for (int c = 0; c < width; ++c) {
+        if (mask[c] == 0) std::memcpy(target + c * bytes_per_pixel, source + c * bytes_per_pixel, bytes_per_pixel);
     }
 }
 
-// Chooses each pixel from the top visible layer: NPC, shore, then base.
-void draw_masked_cell(uint8_t* cell, int base, int shore, int npc, const tile_sheet* shapes,
-                      const uint8_t* mask_pixels, const draw_geometry& g) {
-    const int b = g.bytes_per_pixel;
-    const bool base_drawn = has_picture(base);
-    const uint8_t* base_pixels = base_drawn ? shapes->pixels + tile_origin(base, g, b) : nullptr;
-    const uint8_t* shore_pixels = shore != no_tile ? shapes->pixels + tile_origin(shore, g, b) : nullptr;
-    const uint8_t* npc_pixels = npc != no_tile ? shapes->pixels + tile_origin(npc, g, b) : nullptr;
-    const uint8_t* shore_mask = shore != no_tile ? mask_pixels + tile_origin(shore, g, 1) : nullptr;
-    const uint8_t* npc_mask = npc != no_tile ? mask_pixels + tile_origin(npc, g, 1) : nullptr;
-    for (int r = 0; r < g.tile_height; ++r) {
-        uint8_t* target = cell + r * g.image_stride;
-        const size_t row = r * g.sheet_stride;
-        const size_t mask_row = r * g.mask_stride;
-        for (int c = 0; c < g.tile_width; ++c, target += b) {
-            const uint8_t* source;
-            if (npc_mask != nullptr && npc_mask[mask_row + c] == 0)
-                source = npc_pixels + row;
-            else if (shore_mask != nullptr && shore_mask[mask_row + c] == 0)
-                source = shore_pixels + row;
-            else if (base_drawn)
-                source = base_pixels + row;
-            else {
-                std::memset(target, 0, b);
-                continue;
-            }
-            std::memcpy(target, source + static_cast<size_t>(c) * b, b);
-        }
+// One byte a pixel: a branch-free select, which the compiler can do many pixels at a time.
+template <>
+void overlay_tile_row<1>(uint8_t* target, const uint8_t* source, const uint8_t* mask, int width) {
+    for (int c = 0; c < width; ++c) {
+        const auto shown = static_cast<uint8_t>(-static_cast<int>(mask[c] == 0));
+        target[c] = static_cast<uint8_t>((source[c] & shown) | (target[c] & ~shown));
     }
+}
+
+void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask, const draw_geometry& g) {
+    switch (g.bytes_per_pixel) {
+    case 1: overlay_tile_row<1>(target, source, mask, g.tile_width); break;
+    case 2: overlay_tile_row<2>(target, source, mask, g.tile_width); break;
+    case 3: overlay_tile_row<3>(target, source, mask, g.tile_width); break;
+    default: overlay_tile_row<4>(target, source, mask, g.tile_width); break;
+    }
+}
+
+// Pixel row r of one cell, layer by layer from the bottom: base, shore, NPC.
+void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_geometry& g) {
+    const size_t row = r * g.sheet_stride;
+    if (cell.base != nullptr)
+        copy_tile_row(target, cell.base + row, g.tile_row_bytes);
+    else
+        std::memset(target, 0, g.tile_row_bytes);
+    const size_t mask_row = r * g.mask_stride;
+    if (cell.shore != nullptr) overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
+    if (cell.npc != nullptr) overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
 }
 
 }  // namespace
@@ -138,6 +178,8 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
     else
         std::memset(cell_npc, 0, sizeof cell_npc);
 
+    // The picture is drawn a pixel row at a time, so that it is written front to back.
+    cell_sources cells[map_columns];
     for (int y = 0; y < map_rows; ++y) {
         for (int x = 0; x < map_columns; ++x) {
             int base = record->tiles[y * map_columns + x];
@@ -150,17 +192,11 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
             if (entry->tile_base != 0 && base <= planet_tile_last) base += entry->tile_base;
             if (time_doors && is_time_door(entry, x, y)) base = time_door_tile;
             if (!has_picture(npc)) npc = no_tile;
-
-            uint8_t* cell = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride +
-                            static_cast<size_t>(x) * g.tile_row_bytes;
-            if (npc == no_tile && shore == no_tile) {
-                draw_plain_cell(cell, base, shapes, g);
-            } else if (mask_pixels == nullptr) {
-                // Without a mask the top overlay hides everything beneath it.
-                draw_plain_cell(cell, npc != no_tile ? npc : shore, shapes, g);
-            } else {
-                draw_masked_cell(cell, base, shore, npc, shapes, mask_pixels, g);
-            }
+            cells[x] = cell_from_tiles(base, shore, npc, shapes, mask_pixels, g);
+        }
+        uint8_t* target = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride;
+        for (int r = 0; r < g.tile_height; ++r, target += g.image_stride) {
+            for (int x = 0; x < map_columns; ++x) draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
         }
     }
 }

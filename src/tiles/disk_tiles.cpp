@@ -1,6 +1,8 @@
 #include "tiles/disk_tiles.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,19 +43,31 @@ constexpr int bytes_per_plane_row = disk_tile_size / 8;
 // The planes of a tile in file order, as the colour bit each one sets.
 constexpr uint8_t plane_colour_bits[plane_count] = {8, 1, 2, 4};
 
+// Each plane byte spreads into eight pixel bytes of 0 or 1, leftmost pixel (bit 7) first;
+// times the plane's colour bit, one 64-bit OR sets the bit in eight pixels at once.
+constexpr std::array<uint64_t, 256> make_spread_table() {
+    std::array<uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::array<uint8_t, 8> pixels{};
+        for (int k = 0; k < 8; ++k) pixels[k] = static_cast<uint8_t>((bits >> (7 - k)) & 1);
+        table[bits] = std::bit_cast<uint64_t>(pixels);
+    }
+    return table;
+}
+constexpr std::array<uint64_t, 256> spread_bits = make_spread_table();
+
 void decode_tile(uint8_t* sheet_pixels, const uint8_t* source, int sheet_row, int sheet_column) {
     for (int plane = 0; plane < plane_count; ++plane) {
-        const uint8_t colour_bit = plane_colour_bits[plane];
+        const uint64_t colour_bit = plane_colour_bits[plane];
         for (int y = 0; y < disk_tile_size; ++y) {
             uint8_t* destination = sheet_pixels +
                                    (sheet_row * disk_tile_size + y) * disk_sheet_width +
                                    sheet_column * disk_tile_size;
-            for (int b = 0; b < bytes_per_plane_row; ++b) {
-                const uint8_t bits = *source++;
-                for (int k = 0; k < 8; ++k) {
-                    if (bits & (0x80 >> k)) *destination |= colour_bit;
-                    ++destination;
-                }
+            for (int b = 0; b < bytes_per_plane_row; ++b, destination += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, destination, sizeof eight);
+                eight |= spread_bits[*source++] * colour_bit;
+                std::memcpy(destination, &eight, sizeof eight);
             }
         }
     }

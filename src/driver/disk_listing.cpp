@@ -1,0 +1,25 @@
+#include "driver/disk_listing.h"
+
+#include <cstdio>
+
+#include "disk/fat_listing.h"
+#include "disk/scoped_volume.h"
+#include "maps/map_catalogue.h"
+
+int list_disk_image(const run_settings* settings) {
+    // The image is opened first, so that a failure prints its lines and nothing else.
+    scoped_volume volume;
+    if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
+        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        return 1;
+    }
+    std::puts("maps:");
+    std::puts("row  file                              title");
+    for (int row = 0; row < map_count; ++row) {
+        std::printf("%3d  %-32s  %s\n", row, map_catalogue[row].file_name, map_catalogue[row].title);
+    }
+    std::putchar('\n');
+    std::printf("root directory of '%s':\n", settings->disk_image);
+    fat_volume_list_root(volume.get());
+    return 0;
+}
