@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bitmap/bitmap_file.h"
@@ -28,10 +27,8 @@ struct sheets {
     tile_sheet shapes{};
     tile_sheet masks{};
     ~sheets() {
-        std::free(shapes.pixels);
-        std::free(shapes.palette);
-        std::free(masks.pixels);
-        std::free(masks.palette);
+        free_tile_sheet(&shapes);
+        free_tile_sheet(&masks);
     }
 };
 
