@@ -75,10 +75,7 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
         return;
     }
     image_buffer image{};
-    image.width = static_cast<uint32_t>(map_columns * shapes.tile_width);
-    image.height = static_cast<uint32_t>(map_rows * shapes.tile_height);
-    image.bit_count = shapes.bit_count;
-    image.size = image.width * image.height * static_cast<uint32_t>(shapes.bytes_per_pixel);
+    size_tile_picture(&shapes, map_columns, map_rows, &image);
     std::vector<uint8_t> pixels(image.size);
     image.pixels = pixels.data();
     int row = 0;
@@ -103,10 +100,7 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
         return;
     }
     image_buffer image{};
-    image.width = static_cast<uint32_t>(map_columns * shapes.tile_width);
-    image.height = static_cast<uint32_t>(map_rows * shapes.tile_height);
-    image.bit_count = shapes.bit_count;
-    image.size = image.width * image.height * static_cast<uint32_t>(shapes.bytes_per_pixel);
+    size_tile_picture(&shapes, map_columns, map_rows, &image);
     std::vector<uint8_t> pixels(image.size);
     image.pixels = pixels.data();
     bitmap_header header;

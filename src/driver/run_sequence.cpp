@@ -134,19 +134,11 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
 
 // Sizes the picture from the shape sheet (64 x 64 tiles) and allocates its pixels. 0 or -1.
 int size_picture(const tile_sheet* shapes, image_buffer* image) {
-    // The byte count must fit the picture's 32-bit size; test it before anything is allocated.
-    const uint64_t width = static_cast<uint64_t>(map_columns) * static_cast<uint32_t>(shapes->tile_width);
-    const uint64_t height = static_cast<uint64_t>(map_rows) * static_cast<uint32_t>(shapes->tile_height);
-    const uint64_t bytes = width * height * static_cast<uint32_t>(shapes->bytes_per_pixel);
-    if (bytes > UINT32_MAX) {
+    // The byte count must fit the picture's 32-bit size; tested before anything is allocated.
+    if (size_tile_picture(shapes, map_columns, map_rows, image) < 0) {
         std::puts("error: shape tiles too large for a map picture");
         return -1;
     }
-    image->width = static_cast<uint32_t>(width);
-    image->height = static_cast<uint32_t>(height);
-    image->bit_count = shapes->bit_count;
-    image->palette = shapes->palette;
-    image->size = static_cast<uint32_t>(bytes);
     image->pixels = static_cast<uint8_t*>(std::malloc(image->size));
     if (image->pixels == nullptr) {
         std::puts("error: memory exhausted!");

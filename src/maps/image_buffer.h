@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bitmap/palette.h"
+#include "tiles/tile_sheet.h"
 
 struct image_buffer {
     uint32_t width;
@@ -13,3 +14,9 @@ struct image_buffer {
     uint8_t* pixels;               // owned; rows from the top
     const palette_entry* palette;  // borrowed from the shape sheet
 };
+
+// Describes a picture of tiles_across x tiles_down tiles of the sheet: size, bit count and
+// the sheet's palette; pixels stay as they are. -1 (nothing changed, nothing printed) when
+// its byte count does not fit the 32-bit size.
+int size_tile_picture(const tile_sheet* sheet, int tiles_across, int tiles_down,
+                      image_buffer* image);
