@@ -30,13 +30,11 @@ load_run load(const std::vector<fat12_file>& files, map_record* records) {
     scratch_dir dir;
     const auto image = dir / "disk.fdi";
     write_file_bytes(image, build_fat12_image(fat12_layout::sectors_1232, files));
-    testing::internal::CaptureStdout();
-    const int result = read_map_data(image.c_str(), 4096, map_catalogue, records);
-    std::string output = testing::internal::GetCapturedStdout();
-    for (size_t at; (at = output.find(image.string())) != std::string::npos;) {
-        output.replace(at, image.string().size(), "IMAGE");
-    }
-    return {result, output};
+    load_run run{};
+    run.output = capture_stdout(
+        [&] { run.result = read_map_data(image.c_str(), 4096, map_catalogue, records); });
+    run.output = replace_all(run.output, image.string(), "IMAGE");
+    return run;
 }
 
 TEST(MapCatalogue, RowsAreConsistent) {

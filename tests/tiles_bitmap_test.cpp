@@ -44,15 +44,16 @@ struct read_run {
 };
 
 read_run read_shape(const std::string& path, tile_sheet* sheet) {
-    testing::internal::CaptureStdout();
-    const int result = read_shape_bitmap(path.c_str(), sheet, 16, 10);
-    return {result, testing::internal::GetCapturedStdout()};
+    read_run run{};
+    run.output = capture_stdout([&] { run.result = read_shape_bitmap(path.c_str(), sheet, 16, 10); });
+    return run;
 }
 
 read_run read_mask(const std::string& path, tile_sheet* sheet, int tile_width, int tile_height) {
-    testing::internal::CaptureStdout();
-    const int result = read_mask_bitmap(path.c_str(), sheet, tile_width, tile_height, 16, 10);
-    return {result, testing::internal::GetCapturedStdout()};
+    read_run run{};
+    run.output = capture_stdout(
+        [&] { run.result = read_mask_bitmap(path.c_str(), sheet, tile_width, tile_height, 16, 10); });
+    return run;
 }
 
 TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {

@@ -40,15 +40,14 @@ disk_run read_sheets(const std::vector<fat12_file>& files, sheets* out, bool wit
     scratch_dir dir;
     const auto image = dir / "disk.fdi";
     write_file_bytes(image, build_fat12_image(fat12_layout::sectors_1232, files));
-    testing::internal::CaptureStdout();
-    const int result = read_shapes_from_disk(image.c_str(), 4096, &out->shapes,
-                                             with_mask ? &out->masks : nullptr);
-    std::string output = testing::internal::GetCapturedStdout();
+    disk_run run{};
+    run.output = capture_stdout([&] {
+        run.result = read_shapes_from_disk(image.c_str(), 4096, &out->shapes,
+                                           with_mask ? &out->masks : nullptr);
+    });
     // Make the printed path independent of the scratch folder.
-    for (size_t at; (at = output.find(image.string())) != std::string::npos;) {
-        output.replace(at, image.string().size(), "IMAGE");
-    }
-    return {result, output};
+    run.output = replace_all(run.output, image.string(), "IMAGE");
+    return run;
 }
 
 TEST(DiskTiles, PlanesBuildColourIndicesAndTheMask) {
@@ -180,9 +179,11 @@ TEST(DiskTiles, AnImageThatDoesNotOpen) {
     scratch_dir dir;
     const std::string missing = (dir / "missing.fdi").string();
     sheets s;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(read_shapes_from_disk(missing.c_str(), 4096, &s.shapes, &s.masks), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    int result = 0;
+    const std::string output =
+        capture_stdout([&] { result = read_shapes_from_disk(missing.c_str(), 4096, &s.shapes, &s.masks); });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(output,
               "open error '" + missing + "'\nerror: read disk image '" + missing + "'\n");
 }
 

@@ -66,6 +66,13 @@ std::string capture_stdout(const std::function<void()>& action) {
     return testing::internal::GetCapturedStdout();
 }
 
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 scratch_dir::scratch_dir() {
     static std::atomic<int> counter{0};
     const fs::path base = fs::temp_directory_path();

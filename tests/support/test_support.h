@@ -27,6 +27,9 @@ std::string shell_quote(const std::string& text);
 // Runs the action and returns everything it printed on standard output.
 std::string capture_stdout(const std::function<void()>& action);
 
+// The text with every occurrence of from replaced by to.
+std::string replace_all(std::string text, const std::string& from, const std::string& to);
+
 // A tile sheet whose buffers are released on destruction.
 struct owned_sheet {
     tile_sheet sheet{};
