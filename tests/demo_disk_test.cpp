@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixtures.h"
 #include "demo_content.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
@@ -58,6 +59,14 @@ TEST(DemoDisk, ToolWritesTheSameImageEveryRun) {
     EXPECT_EQ(one.size(), demo_image_size);
     EXPECT_TRUE(one == read_file_bytes(dir / "two.fdi"));
     EXPECT_TRUE(one == make_demo_image());
+}
+
+// Any change to the tile art, the maps or the disk layout changes these bytes; a change that
+// is meant must come with a new hash.
+TEST(DemoDisk, ImageBytesStayThoseOfTheReleasedDemo) {
+    const std::vector<uint8_t> image = make_demo_image();
+    EXPECT_EQ(sha256_hex(image.data(), image.size()),
+              "c445e508a459a86ff3d5c048e563f2e652b17c194d10be616baec5c0b3be6fd5");
 }
 
 TEST(DemoDisk, ToolRefusesBadArgumentsAndFailedWrites) {
