@@ -160,8 +160,9 @@ TEST(DemoDisk, TileArtHasSeeThroughPartsWhereOverlaysNeedThem) {
 }
 
 TEST(DemoDisk, MapsHoldWhatTheRendererReliesOn) {
-    const std::vector<uint8_t> map_file = make_demo_map_file();
-    const std::vector<uint8_t> heap_file = make_demo_heap_file();
+    const demo_maps maps = make_demo_maps();
+    const std::vector<uint8_t>& map_file = maps.map_file;
+    const std::vector<uint8_t>& heap_file = maps.heap_file;
     ASSERT_EQ(map_file.size(), 167936u);
     ASSERT_EQ(heap_file.size(), 14336u);
 
@@ -212,7 +213,7 @@ TEST(DemoDisk, MapLoaderReadsTheDemoImage) {
 
     std::vector<map_record> records(map_count);
     ASSERT_EQ(read_map_data(path.c_str(), 4096, map_catalogue, records.data()), 0);
-    const std::vector<uint8_t> map_file = make_demo_map_file();
+    const std::vector<uint8_t> map_file = make_demo_maps().map_file;
     for (int row = 0; row < map_count; ++row)
         EXPECT_TRUE(std::equal(records[row].tiles, records[row].tiles + 4096,
                                map_file.begin() + map_catalogue[row].map_offset))
