@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "disk/fat_files.h"
+
+// Sectors before the first FAT (the boot sector alone), and the FAT copies that follow it.
+constexpr uint32_t fat12_reserved_sectors = 1;
+constexpr uint32_t fat12_fat_copies = 2;
+
 enum class fat12_layout {
     sectors_1232,  // 1,261,568 bytes: 77 x 2 x 8 sectors of 1024 bytes
     sectors_1440,  // 737,280 bytes: 80 x 2 x 9 sectors of 512 bytes
@@ -29,8 +35,12 @@ struct fat12_geometry {
     uint32_t sectors_per_track;
     uint8_t media;
 
-    uint32_t root_sector() const { return 1 + 2 * sectors_per_fat; }
-    uint32_t data_sector() const { return root_sector() + root_entries * 32 / bytes_per_sector; }
+    uint32_t root_sector() const {
+        return fat12_reserved_sectors + fat12_fat_copies * sectors_per_fat;
+    }
+    uint32_t data_sector() const {
+        return root_sector() + root_entries * fat_entry_length / bytes_per_sector;
+    }
     uint32_t cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
     // Clusters 2 .. cluster_limit()-1 lie in the data area.
     uint32_t cluster_limit() const { return (total_sectors - data_sector()) / sectors_per_cluster; }
