@@ -44,7 +44,8 @@ owned_bytes exact_buffer(int32_t size) {
 // True when the chain from first_cluster visits no cluster twice within the clusters that
 // count bytes need; only then must a rewrite read back unchanged.
 bool chain_has_no_repeat(const fat_volume* volume, int32_t first_cluster, int32_t count) {
-    const int32_t cluster_bytes = volume->bytes_per_sector * volume->sectors_per_cluster;
+    const int32_t cluster_bytes =
+        volume->geometry.bytes_per_sector * volume->geometry.sectors_per_cluster;
     std::vector<bool> seen(static_cast<size_t>(volume->cluster_count));
     int32_t cluster = first_cluster;
     for (int32_t done = 0; done < count; done += cluster_bytes) {
@@ -59,7 +60,7 @@ bool chain_has_no_repeat(const fat_volume* volume, int32_t first_cluster, int32_
 void round_trip(fat_volume* volume, const char* name) {
     char packed[12];
     fat_pack_name(packed, name);
-    const uint8_t* entry = fat_find_entry(volume, -1, volume->root_dir_entries, packed, 1);
+    const uint8_t* entry = fat_find_entry(volume, -1, volume->geometry.root_dir_entries, packed, 1);
     if (entry == nullptr) return;
     const int32_t size = fat_entry_size(entry);
     const int32_t first_cluster = fat_entry_cluster(entry);

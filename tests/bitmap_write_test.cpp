@@ -12,6 +12,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "bytes/little_endian.h"
 
 namespace {
 

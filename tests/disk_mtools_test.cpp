@@ -140,13 +140,13 @@ TEST(DiskWithRealTools, FilesComeBackAsMcopyReadsThem) {
         // The empty file has no cluster at all.
         char packed[12];
         ASSERT_EQ(fat_pack_name(packed, "EMPTY.DAT"), 0);
-        const uint8_t* empty = fat_find_entry(v, -1, v->root_dir_entries, packed, 0);
+        const uint8_t* empty = fat_find_entry(v, -1, v->geometry.root_dir_entries, packed, 0);
         ASSERT_NE(empty, nullptr);
         EXPECT_EQ(fat_entry_cluster(empty), 0);
 
         // D.BIN really is fragmented: seven clusters, not one run.
         ASSERT_EQ(fat_pack_name(packed, "D.BIN"), 0);
-        const uint8_t* d = fat_find_entry(v, -1, v->root_dir_entries, packed, 0);
+        const uint8_t* d = fat_find_entry(v, -1, v->geometry.root_dir_entries, packed, 0);
         ASSERT_NE(d, nullptr);
         const std::vector<int32_t> chain = chain_of(v, fat_entry_cluster(d));
         ASSERT_EQ(chain.size(), 7u);

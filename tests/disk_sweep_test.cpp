@@ -82,8 +82,9 @@ void exercise_every_entry(fat_volume* volume, const std::string& context) {
     constexpr uint8_t canary = 0xCD;
     std::vector<uint8_t> destination(buffer_size + 64);
     const std::vector<uint8_t> source = pattern_bytes(buffer_size, 77);
-    for (int32_t index = 0; index < volume->root_dir_entries; ++index) {
-        const uint8_t* entry = volume->image + fat_sector_offset(volume, volume->root_dir_sector) +
+    for (int32_t index = 0; index < volume->geometry.root_dir_entries; ++index) {
+        const uint8_t* entry = volume->image +
+                               fat_sector_offset(volume, volume->geometry.root_dir_sector) +
                                index * fat_entry_length;
         const std::string name = entry_name(entry);
         const int32_t recorded = fat_entry_size(entry);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/little_endian.h"
 #include "disk/fat_volume.h"
 #include "disk_fixtures.h"
 #include "fat12_builder.h"
@@ -50,11 +51,12 @@ TEST(DiskVolume, EachAcceptedSizeSelectsItsGeometry) {
             EXPECT_EQ(v.header_offset, header);
             EXPECT_EQ(v.file_size, static_cast<int32_t>(image.size()));
             EXPECT_EQ(std::memcmp(v.image, image.data(), image.size()), 0);
-            const int32_t got[12] = {v.cylinders,        v.heads,           v.sectors_per_track,
-                                     v.bytes_per_sector, v.total_sectors,   v.fat_start_sector,
-                                     v.sectors_per_fat,  v.root_dir_sector, v.root_dir_entries,
-                                     v.root_dir_sectors, v.data_start_sector,
-                                     v.sectors_per_cluster};
+            const fat_geometry& g = v.geometry;
+            const int32_t got[12] = {g.cylinders,        g.heads,           g.sectors_per_track,
+                                     g.bytes_per_sector, g.total_sectors,   g.fat_start_sector,
+                                     g.sectors_per_fat,  g.root_dir_sector, g.root_dir_entries,
+                                     g.root_dir_sectors, g.data_start_sector,
+                                     g.sectors_per_cluster};
             EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(row.values)));
             EXPECT_EQ(v.cluster_count, row.cluster_count);
             ASSERT_NE(v.fat, nullptr);
@@ -167,12 +169,12 @@ TEST(DiskVolume, FatCapacityBelowTheClusterCountIsRefused) {
     fat_volume volume{};
     volume.header_offset = 4096;
     volume.image = image.data();
-    volume.bytes_per_sector = 512;
-    volume.total_sectors = 1280;
-    volume.fat_start_sector = 1;
-    volume.sectors_per_fat = 1;  // room for 341 entries, 634 needed
-    volume.data_start_sector = 12;
-    volume.sectors_per_cluster = 2;
+    volume.geometry.bytes_per_sector = 512;
+    volume.geometry.total_sectors = 1280;
+    volume.geometry.fat_start_sector = 1;
+    volume.geometry.sectors_per_fat = 1;  // room for 341 entries, 634 needed
+    volume.geometry.data_start_sector = 12;
+    volume.geometry.sectors_per_cluster = 2;
     int result = 0;
     EXPECT_EQ(capture_stdout([&] { result = fat_decode_table(&volume); }),
               "can't calculate FAT size\n");
@@ -227,7 +229,7 @@ TEST(DiskVolume, SectorAndClusterArithmetic) {
     };
     for (const cluster_case& c : cases) {
         SCOPED_TRACE("cluster " + std::to_string(c.cluster) + " of " +
-                     std::to_string(c.volume->total_sectors));
+                     std::to_string(c.volume->geometry.total_sectors));
         EXPECT_EQ(fat_cluster_to_sector(c.volume, c.cluster), c.sector);
         int32_t cylinder = -9, head = -9, sector = -9;
         fat_cluster_to_chs(c.volume, c.cluster, &cylinder, &head, &sector);
@@ -275,9 +277,9 @@ TEST(DiskVolume, NextClusterOnlyInsideTheTable) {
 
 TEST(DiskVolume, LittleEndianReaders) {
     const uint8_t bytes[] = {0x00, 0x34, 0x12, 0x78, 0x56, 0xFF};
-    EXPECT_EQ(fat_get_le16(bytes + 1), 0x1234u);
-    EXPECT_EQ(fat_get_le32(bytes + 1), 0x56781234u);
-    EXPECT_EQ(fat_get_le32(bytes + 2), 0xFF567812u);
+    EXPECT_EQ(load_le16(bytes + 1), 0x1234u);
+    EXPECT_EQ(load_le32(bytes + 1), 0x56781234u);
+    EXPECT_EQ(load_le32(bytes + 2), 0xFF567812u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Uncompressed Windows BMP files with the 40-byte version-3 information header:
-// the header record, the writer and the strict reader.
+// Uncompressed Windows BMP files with the 40-byte version-3 information header: the
+// header record and the sizes of the file layout, the writer and the strict reader.
 #pragma once
 
 #include <cstdint>
@@ -12,45 +12,67 @@ constexpr int bitmap_failed = -1;            // bad header, bad bit count, incom
 constexpr int bitmap_memory_exhausted = -2;  // a buffer could not be allocated
 constexpr int bitmap_no_pixel_slot = -3;     // read_bitmap was given no place for the pixels
 
-// The BMP file header and information header in file order, without the "BM" signature.
+// The BMP file header and information header in file order, without the "BM" signature
+// at +0. Each field's byte offset in the file; every number is stored little-endian.
 struct bitmap_header {
-    uint32_t file_size;
-    uint16_t reserved1;
-    uint16_t reserved2;
-    uint32_t data_offset;
-    uint32_t info_size;
-    uint32_t width;
-    uint32_t height;
-    uint16_t planes;
-    uint16_t bit_count;
-    uint32_t compression;
-    uint32_t data_size;
-    int32_t x_pixels_per_meter;
-    int32_t y_pixels_per_meter;
-    uint32_t colors_used;
-    uint32_t colors_important;
+    uint32_t file_size;          //  +2 length of the whole file
+    uint16_t reserved1;          //  +6
+    uint16_t reserved2;          //  +8
+    uint32_t data_offset;        // +10 first pixel byte: bitmap_data_offset()
+    uint32_t info_size;          // +14 40, the version-3 information header
+    uint32_t width;              // +18 pixels per row
+    uint32_t height;             // +22 rows, stored bottom row first
+    uint16_t planes;             // +26 1
+    uint16_t bit_count;          // +28 1, 4, 8, 16, 24 or 32
+    uint32_t compression;        // +30 0, none
+    uint32_t data_size;          // +34 bytes of pixel rows: row size x height
+    int32_t x_pixels_per_meter;  // +38
+    int32_t y_pixels_per_meter;  // +42
+    uint32_t colors_used;        // +46
+    uint32_t colors_important;   // +50
 };
-
+// +54 the palette (1, 4 and 8 bits), then at data_offset the rows, bottom row first, each
+// padded to bitmap_row_size().
 constexpr int bitmap_header_length = 54;
 
-// Little-endian helpers: the only way the bitmap module turns bytes into numbers and back.
-uint8_t* store_le32(uint8_t* cursor, uint32_t value);
-uint8_t* store_le16(uint8_t* cursor, uint32_t value);
-uint32_t load_le32(const uint8_t* cursor, const uint8_t** advance);
-int load_le16(const uint8_t* cursor, const uint8_t** advance);
+// Palette entries of a file: 2, 16 and 256 at 1, 4 and 8 bits, none at 16, 24 and 32.
+constexpr int bitmap_palette_entries(int bit_count) {
+    return bit_count == 1 || bit_count == 4 || bit_count == 8 ? 1 << bit_count : 0;
+}
 
-// Bytes of one padded file row, or -1 for an unsupported bit count.
-int32_t bitmap_row_size(int32_t width, int32_t bit_count);
+// Bytes of one file row: its packed pixels rounded up to a multiple of 4. Computed in 64
+// bits so that no width overflows; bitmap_failed for a bit count other than 1, 4, 8, 16,
+// 24 and 32. The divisions round toward zero, so a negative width (the header check reads
+// the width field as signed) gives a row of 0 or fewer bytes.
+int64_t bitmap_row_size(int64_t width, int bit_count);
 
+// Offset of the first pixel byte: the headers, then the palette.
+constexpr uint32_t bitmap_data_offset(int bit_count) {
+    return bitmap_header_length +
+           bitmap_palette_entries(bit_count) * uint32_t{sizeof(palette_entry)};
+}
+
+// The size fields a header carries for a picture. data_size and file_size are unsigned
+// 32-bit fields: for pictures beyond 4 GiB they wrap, as they do in the file (the reader
+// refuses such pictures). The bit count must be supported.
+struct bitmap_size_fields {
+    uint32_t data_offset;
+    uint32_t data_size;
+    uint32_t file_size;
+};
+bitmap_size_fields bitmap_sizes(int64_t width, uint32_t height, int bit_count);
+
+// Fills every field for a picture. 0, or bitmap_failed for an unsupported bit count (the
+// three size fields are then left as they were).
 int make_bitmap_header(bitmap_header* header, uint32_t width, uint32_t height, uint16_t bit_count);
 int write_bitmap_header(FILE* stream, const bitmap_header* header);
 int write_palette(FILE* stream, const palette_entry* palette, int count);
-// Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0 or -1
-// (-2 when no buffer for a block of rows can be allocated).
+// Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0, bitmap_failed or
+// bitmap_memory_exhausted (no buffer for a block of rows).
 int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,
                  const uint8_t* pixels);
 
-// -1 when the header is refused, else the number of warnings printed (0 to 2).
+// bitmap_failed when the header is refused, else the number of warnings printed (0 to 2).
 int check_bitmap_header(bitmap_header* header);
 int read_bitmap_header(FILE* stream, bitmap_header* header);
 int read_palette(FILE* stream, palette_entry* palette, int count);

@@ -6,19 +6,24 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
+#include "bytes/little_endian.h"
 
 namespace {
 
 // malloc that gives a distinct buffer for a size of 0 too, so that an empty picture
 // is not mistaken for exhausted memory.
-void* allocate(size_t size) { return malloc(size != 0 ? size : 1); }
+void* allocate(size_t size) {
+    return malloc(size != 0 ? size : 1);
+}
 
 // Bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe).
 long long bytes_remaining(FILE* stream) {
     const long here = ftell(stream);
-    if (here < 0 || fseek(stream, 0, SEEK_END) != 0) return -1;
+    if (here < 0 || fseek(stream, 0, SEEK_END) != 0)
+        return -1;
     const long end = ftell(stream);
-    if (fseek(stream, here, SEEK_SET) != 0 || end < here) return -1;
+    if (fseek(stream, here, SEEK_SET) != 0 || end < here)
+        return -1;
     return static_cast<long long>(end) - here;
 }
 
@@ -27,86 +32,85 @@ long long bytes_remaining(FILE* stream) {
 int check_bitmap_header(bitmap_header* header) {
     if (header->info_size != 40) {
         puts("error: check_bitmap_header() - not supported header type - support only Windows V3");
-        return -1;
+        return bitmap_failed;
     }
-    if (header->planes != 1) return -1;
+    if (header->planes != 1)
+        return bitmap_failed;
     if (header->compression != 0) {
         puts("error: check_bitmap_header() - not support compression");
-        return -1;
+        return bitmap_failed;
     }
-    uint32_t palette_bytes;
-    switch (header->bit_count) {
-    case 1:
-    case 4:
-    case 8: palette_bytes = uint32_t{sizeof(palette_entry)} << header->bit_count; break;
-    case 16:
-    case 24:
-    case 32: palette_bytes = 0; break;
-    default: puts("error: check_bitmap_header() - unknown bit count"); return -1;
+    if (!bitmap_bit_count_supported(header->bit_count)) {
+        puts("error: check_bitmap_header() - unknown bit count");
+        return bitmap_failed;
     }
 
-    // Unsigned 32-bit arithmetic that wraps, as the file fields are; sizes that wrap are
-    // refused below.
-    const uint32_t data_offset = bitmap_header_length + palette_bytes;
-    const uint32_t data_length =
-        static_cast<uint32_t>(bitmap_row_size(static_cast<int32_t>(header->width), header->bit_count)) *
-        header->height;
-    const uint32_t file_length = data_length + data_offset;
+    // The width field is signed in the format and read so here; the lengths are the
+    // wrapping 32-bit file fields. A negative width and sizes that wrap are refused below.
+    const bitmap_size_fields expected =
+        bitmap_sizes(static_cast<int32_t>(header->width), header->height, header->bit_count);
 
-    if (header->data_offset != data_offset) {
-        printf("error: check_bitmap_header() - offset size 0x%X != 0x%X\n", header->data_offset, data_offset);
-        return -1;
+    if (header->data_offset != expected.data_offset) {
+        printf("error: check_bitmap_header() - offset size 0x%X != 0x%X\n", header->data_offset,
+               expected.data_offset);
+        return bitmap_failed;
     }
     int warnings = 0;
     if (header->data_size == 0) {
-        header->data_size = data_length;
-        printf("warning: check_bitmap_header() - data length is 0 ... corrected: 0x%X\n", data_length);
+        header->data_size = expected.data_size;
+        printf("warning: check_bitmap_header() - data length is 0 ... corrected: 0x%X\n",
+               expected.data_size);
         ++warnings;
     }
-    if (header->data_size != data_length) {
-        printf("error: check_bitmap_header() - data length 0x%X != 0x%X\n", header->data_size, data_length);
-        return -1;
+    if (header->data_size != expected.data_size) {
+        printf("error: check_bitmap_header() - data length 0x%X != 0x%X\n", header->data_size,
+               expected.data_size);
+        return bitmap_failed;
     }
     if (header->file_size == 0) {
         puts("warning: check_bitmap_header() - file length is 0");
         ++warnings;
-    } else if (header->file_size > file_length) {
-        printf("warning: check_bitmap_header() - file length 0x%X > 0x%X\n", header->file_size, file_length);
+    } else if (header->file_size > expected.file_size) {
+        printf("warning: check_bitmap_header() - file length 0x%X > 0x%X\n", header->file_size,
+               expected.file_size);
         ++warnings;
-    } else if (header->file_size < file_length) {
-        printf("error: check_bitmap_header() - file length 0x%X < 0x%X\n", header->file_size, file_length);
-        return -1;
+    } else if (header->file_size < expected.file_size) {
+        printf("error: check_bitmap_header() - file length 0x%X < 0x%X\n", header->file_size,
+               expected.file_size);
+        return bitmap_failed;
     }
 
     // A negative height (rows stored top-down) reads as a huge unsigned count, and huge
     // sizes wrap in the 32-bit lengths above: neither may size or fill a buffer.
     if (header->height > INT32_MAX) {
         puts("error: check_bitmap_header() - not support top-down bitmap");
-        return -1;
+        return bitmap_failed;
     }
     if (!bitmap_size_fits(header->width, header->height, header->bit_count)) {
         printf("error: check_bitmap_header() - bitmap size 0x%X x 0x%X too large\n", header->width,
                header->height);
-        return -1;
+        return bitmap_failed;
     }
     return warnings;
 }
 
 int read_bitmap_header(FILE* stream, bitmap_header* header) {
     uint8_t bytes[bitmap_header_length];
-    if (fread(bytes, 1, sizeof bytes, stream) != sizeof bytes) return -1;
-    if (bytes[0] != 'B' || bytes[1] != 'M') return -1;
+    if (fread(bytes, 1, sizeof bytes, stream) != sizeof bytes)
+        return bitmap_failed;
+    if (bytes[0] != 'B' || bytes[1] != 'M')
+        return bitmap_failed;
 
     const uint8_t* cursor = bytes + 2;
     header->file_size = load_le32(cursor, &cursor);
-    header->reserved1 = static_cast<uint16_t>(load_le16(cursor, &cursor));
-    header->reserved2 = static_cast<uint16_t>(load_le16(cursor, &cursor));
+    header->reserved1 = load_le16(cursor, &cursor);
+    header->reserved2 = load_le16(cursor, &cursor);
     header->data_offset = load_le32(cursor, &cursor);
     header->info_size = load_le32(cursor, &cursor);
     header->width = load_le32(cursor, &cursor);
     header->height = load_le32(cursor, &cursor);
-    header->planes = static_cast<uint16_t>(load_le16(cursor, &cursor));
-    header->bit_count = static_cast<uint16_t>(load_le16(cursor, &cursor));
+    header->planes = load_le16(cursor, &cursor);
+    header->bit_count = load_le16(cursor, &cursor);
     header->compression = load_le32(cursor, &cursor);
     header->data_size = load_le32(cursor, &cursor);
     header->x_pixels_per_meter = static_cast<int32_t>(load_le32(cursor, &cursor));
@@ -117,17 +121,20 @@ int read_bitmap_header(FILE* stream, bitmap_header* header) {
 }
 
 int read_palette(FILE* stream, palette_entry* palette, int count) {
-    if (count < 1 || count > 256) return -1;
+    if (count < 1 || count > 256)
+        return bitmap_failed;
     uint8_t bytes[256 * sizeof(palette_entry)];
     const size_t length = static_cast<size_t>(count) * sizeof(palette_entry);
-    if (fread(bytes, 1, length, stream) != length) return -1;
+    if (fread(bytes, 1, length, stream) != length)
+        return bitmap_failed;
     std::memcpy(palette, bytes, length);
     return 0;
 }
 
 int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
                 uint8_t** pixel_slot, int header_already_read) {
-    if (pixel_slot == nullptr) return bitmap_no_pixel_slot;
+    if (pixel_slot == nullptr)
+        return bitmap_no_pixel_slot;
     // A header filled by the caller has to meet the same limits as one read here before
     // its sizes are used.
     const bool header_usable =
@@ -143,15 +150,18 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     const int bit_count = header->bit_count;
     const uint32_t width = header->width;
     const uint32_t height = header->height;
-    const size_t memory_row_bytes = size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+    const size_t memory_row_bytes =
+        size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
+    const int palette_entries = bitmap_palette_entries(bit_count);
 
     // A header can claim gigabytes of pixels in a file of a few bytes. When the stream can
     // tell its length, such a file fails with the line its short read would give, before
     // the claimed size is allocated.
     const long long remaining = bytes_remaining(stream);
     if (remaining >= 0) {
-        const uint64_t palette_bytes = bit_count <= 8 ? uint64_t{sizeof(palette_entry)} << bit_count : 0;
-        const uint64_t data_bytes = bitmap_file_row_bytes(width, bit_count) * height;
+        const uint64_t palette_bytes = uint64_t{sizeof(palette_entry)} * palette_entries;
+        const uint64_t data_bytes = row_bytes * height;
         const uint64_t available = static_cast<uint64_t>(remaining);
         if (palette_slot != nullptr && available < palette_bytes) {
             puts("error: read_bitmap() - can't read palette");
@@ -170,30 +180,30 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
         }
     }
 
-    if (bit_count <= 8) {
-        const int entries = 1 << bit_count;
+    if (palette_entries != 0) {
         if (palette_slot != nullptr) {
             if (*palette_slot == nullptr) {
-                *palette_slot = static_cast<palette_entry*>(allocate(entries * sizeof(palette_entry)));
+                *palette_slot =
+                    static_cast<palette_entry*>(allocate(palette_entries * sizeof(palette_entry)));
                 if (*palette_slot == nullptr) {
                     puts("error: memory exhaust!");
                     return bitmap_memory_exhausted;
                 }
             }
-            if (read_palette(stream, *palette_slot, entries) < 0) {
+            if (read_palette(stream, *palette_slot, palette_entries) < 0) {
                 puts("error: read_bitmap() - can't read palette");
                 return bitmap_failed;
             }
         } else {
-            fseek(stream, entries * static_cast<long>(sizeof(palette_entry)), SEEK_CUR);
+            fseek(stream, palette_entries * static_cast<long>(sizeof(palette_entry)), SEEK_CUR);
         }
     }
 
     // Whole blocks of file rows are read at once; the file holds the bottom row first.
-    const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
     // A picture without rows, or with rows of no bytes, has no pixel data to read: no row
     // block is sized from a width whose rows never come (one row can claim gigabytes).
-    if (height == 0 || row_bytes == 0) return 0;
+    if (height == 0 || row_bytes == 0)
+        return 0;
     const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
     std::unique_ptr<uint8_t, decltype(&free)> block(
         static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)), &free);
@@ -212,7 +222,8 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
         const uint8_t* file_row = block.get();
         for (size_t i = 0; i < rows; ++i, file_row += row_bytes) {
             --rows_left;
-            unpack_bitmap_row(file_row, width, bit_count, *pixel_slot + rows_left * memory_row_bytes);
+            unpack_bitmap_row(file_row, width, bit_count,
+                              *pixel_slot + rows_left * memory_row_bytes);
         }
     }
     return 0;

@@ -2,22 +2,13 @@
 
 #include <cstring>
 
+#include "bitmap/bitmap_file.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-constexpr uint64_t round_up_to_4(uint64_t n) { return (n + 3) & ~uint64_t{3}; }
-
-// Bytes of a file row before its padding.
-uint64_t packed_row_bytes(uint32_t width, int bit_count) {
-    switch (bit_count) {
-    case 1: return (uint64_t{width} + 7) / 8;
-    case 4: return (uint64_t{width} + 1) / 2;
-    default: return uint64_t{width} * static_cast<uint64_t>(bit_count / 8);
-    }
-}
 
 void pack_1bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
     const uint32_t whole_bytes = width / 8;
@@ -32,7 +23,8 @@ void pack_1bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
         const uint8_t* tail = pixels + 8 * size_t{whole_bytes};
         unsigned byte = 0;
         for (uint32_t bit = 0; bit < rest; ++bit)
-            if (tail[bit] != 0) byte |= 0x80u >> bit;
+            if (tail[bit] != 0)
+                byte |= 0x80u >> bit;
         out[whole_bytes] = static_cast<uint8_t>(byte);
     }
 }
@@ -48,17 +40,22 @@ void pack_4bit(const uint8_t* pixels, uint32_t width, uint8_t* out) {
         const __m128i* source = reinterpret_cast<const __m128i*>(pixels + 2 * size_t{i});
         const __m128i first = _mm_loadu_si128(source);
         const __m128i second = _mm_loadu_si128(source + 1);
-        const __m128i first_bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, low_nibbles), 4),
-                                                 _mm_and_si128(_mm_srli_epi16(first, 8), low_nibbles));
-        const __m128i second_bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(second, low_nibbles), 4),
-                                                  _mm_and_si128(_mm_srli_epi16(second, 8), low_nibbles));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first_bytes, second_bytes));
+        const __m128i first_bytes =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, low_nibbles), 4),
+                         _mm_and_si128(_mm_srli_epi16(first, 8), low_nibbles));
+        const __m128i second_bytes =
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(second, low_nibbles), 4),
+                         _mm_and_si128(_mm_srli_epi16(second, 8), low_nibbles));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(first_bytes, second_bytes));
     }
 #endif
     for (; i < pairs; ++i) {
-        out[i] = static_cast<uint8_t>((pixels[2 * size_t{i}] << 4) | (pixels[2 * size_t{i} + 1] & 0x0F));
+        out[i] =
+            static_cast<uint8_t>((pixels[2 * size_t{i}] << 4) | (pixels[2 * size_t{i} + 1] & 0x0F));
     }
-    if (width % 2 != 0) out[pairs] = static_cast<uint8_t>(pixels[2 * size_t{pairs}] << 4);
+    if (width % 2 != 0)
+        out[pairs] = static_cast<uint8_t>(pixels[2 * size_t{pairs}] << 4);
 }
 
 void unpack_1bit(const uint8_t* in, uint32_t width, uint8_t* pixels) {
@@ -73,45 +70,60 @@ void unpack_4bit(const uint8_t* in, uint32_t width, uint8_t* pixels) {
         pixels[2 * size_t{i}] = static_cast<uint8_t>(in[i] >> 4);
         pixels[2 * size_t{i} + 1] = static_cast<uint8_t>(in[i] & 0x0F);
     }
-    if (width % 2 != 0) pixels[2 * size_t{pairs}] = static_cast<uint8_t>(in[pairs] >> 4);
+    if (width % 2 != 0)
+        pixels[2 * size_t{pairs}] = static_cast<uint8_t>(in[pairs] >> 4);
 }
 
 }  // namespace
 
-uint64_t bitmap_file_row_bytes(uint32_t width, int bit_count) {
-    return bitmap_bit_count_supported(bit_count) ? round_up_to_4(packed_row_bytes(width, bit_count)) : 0;
-}
-
 bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count) {
     constexpr uint64_t limit = UINT32_MAX;
-    if (width > INT32_MAX) return false;
+    if (width > INT32_MAX)
+        return false;
     // Comparing by division keeps the checks themselves from overflowing.
-    const uint64_t row_bytes = bitmap_file_row_bytes(width, bit_count);
-    if (height != 0 && row_bytes > limit / height) return false;
-    const uint64_t pixel_row_bytes = uint64_t{width} * static_cast<uint64_t>(bitmap_bytes_per_pixel(bit_count));
+    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
+    if (height != 0 && row_bytes > limit / height)
+        return false;
+    const uint64_t pixel_row_bytes =
+        uint64_t{width} * static_cast<uint64_t>(bitmap_bytes_per_pixel(bit_count));
     return height == 0 || pixel_row_bytes <= limit / height;
 }
 
 void pack_bitmap_row(const uint8_t* pixels, uint32_t width, int bit_count, uint8_t* file_row) {
-    const uint64_t packed = packed_row_bytes(width, bit_count);
+    const auto packed = static_cast<size_t>(bitmap_packed_row_bytes(width, bit_count));
     switch (bit_count) {
-    case 1: pack_1bit(pixels, width, file_row); break;
-    case 4: pack_4bit(pixels, width, file_row); break;
-    default: std::memcpy(file_row, pixels, packed); break;
+        case 1:
+            pack_1bit(pixels, width, file_row);
+            break;
+        case 4:
+            pack_4bit(pixels, width, file_row);
+            break;
+        default:
+            std::memcpy(file_row, pixels, packed);
+            break;
     }
-    std::memset(file_row + packed, 0, bitmap_file_row_bytes(width, bit_count) - packed);
+    std::memset(file_row + packed, 0,
+                static_cast<size_t>(bitmap_row_size(width, bit_count)) - packed);
 }
 
 void unpack_bitmap_row(const uint8_t* file_row, uint32_t width, int bit_count, uint8_t* pixels) {
     switch (bit_count) {
-    case 1: unpack_1bit(file_row, width, pixels); break;
-    case 4: unpack_4bit(file_row, width, pixels); break;
-    default: std::memcpy(pixels, file_row, packed_row_bytes(width, bit_count)); break;
+        case 1:
+            unpack_1bit(file_row, width, pixels);
+            break;
+        case 4:
+            unpack_4bit(file_row, width, pixels);
+            break;
+        default:
+            std::memcpy(pixels, file_row,
+                        static_cast<size_t>(bitmap_packed_row_bytes(width, bit_count)));
+            break;
     }
 }
 
 size_t bitmap_rows_per_block(uint64_t row_bytes, uint32_t height) {
     uint64_t rows = row_bytes == 0 ? height : bitmap_block_bytes / row_bytes;
-    if (rows > height) rows = height;
+    if (rows > height)
+        rows = height;
     return rows == 0 ? 1 : static_cast<size_t>(rows);
 }

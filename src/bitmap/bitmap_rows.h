@@ -1,5 +1,5 @@
-// Row geometry and row packing shared by the BMP writer and reader: one memory row
-// (one byte per pixel at 1, 4 and 8 bits) against one padded file row.
+// Row packing shared by the BMP writer and reader: one memory row (one byte per pixel at
+// 1, 4 and 8 bits) against one padded file row of bitmap_row_size() bytes.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +11,18 @@ constexpr bool bitmap_bit_count_supported(int bit_count) {
            bit_count == 24 || bit_count == 32;
 }
 
-// Bytes of one padded file row, in 64 bits so that no width wraps; 0 for a bit count
-// other than 1, 4, 8, 16, 24 and 32.
-uint64_t bitmap_file_row_bytes(uint32_t width, int bit_count);
+// Bytes of a file row before its padding (bitmap_row_size() adds the padding). The bit
+// count must be supported.
+int64_t bitmap_packed_row_bytes(int64_t width, int bit_count);
 
 // Bytes per pixel in a pixel buffer: 1 at 1, 4 and 8 bits, else bit_count / 8.
-constexpr int bitmap_bytes_per_pixel(int bit_count) { return (bit_count + 7) / 8; }
+constexpr int bitmap_bytes_per_pixel(int bit_count) {
+    return (bit_count + 7) / 8;
+}
 
 // True when the file's pixel data (row size x height) and the pixel buffer
-// (bytes per pixel x width x height) both fit in 32 bits and the width in 31.
+// (bytes per pixel x width x height) both fit in 32 bits and the width in 31. The bit
+// count must be supported.
 bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count);
 
 // Packs one memory row of width pixels into file_row, padding bytes (zero) included.

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "bitmap/bitmap_file.h"
 #include "bitmap/palette.h"
 
-// 0, -1 (null buffer or slot, unsupported bit count, missing 4/8-bit palette,
-// a size that does not fit) or -2 (memory exhausted). The target buffer in the slot
+// 0, bitmap_failed (null buffer or slot, unsupported bit count, missing 4/8-bit palette,
+// a size that does not fit) or bitmap_memory_exhausted. The target buffer in the slot
 // belongs to the caller, also after a failure.
 int convert_bit_count(int width, int height, int source_bit_count,
                       const palette_entry* source_palette, const uint8_t* source_pixels,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/little_endian.h"
 #include "platform/platform.h"
 
 namespace {
@@ -37,8 +38,9 @@ const uint8_t* find_root_file(const fat_volume* volume, const char* name, int ig
         return nullptr;
     }
     const uint8_t* entry =
-        fat_find_entry(volume, -1, volume->root_dir_entries, packed, ignore_case);
-    if (entry == nullptr) std::printf("can't find '%s'\n", name);
+        fat_find_entry(volume, -1, volume->geometry.root_dir_entries, packed, ignore_case);
+    if (entry == nullptr)
+        std::printf("can't find '%s'\n", name);
     return entry;
 }
 
@@ -48,6 +50,7 @@ enum class transfer_direction { from_image, into_image };
 // chain only as far as count requires.
 int transfer_chain(const fat_volume* volume, int32_t first_cluster, uint8_t* buffer, int32_t count,
                    transfer_direction direction) {
+    const fat_geometry& g = volume->geometry;
     int32_t remaining = count;
     int32_t cluster = first_cluster;
     while (remaining > 0) {
@@ -60,9 +63,8 @@ int transfer_chain(const fat_volume* volume, int32_t first_cluster, uint8_t* buf
             std::printf("can't get sector from cluster 0x%X\n", static_cast<unsigned>(cluster));
             return -1;
         }
-        for (int32_t i = 0; i < volume->sectors_per_cluster && remaining > 0; ++i, ++sector) {
-            const int32_t chunk =
-                remaining < volume->bytes_per_sector ? remaining : volume->bytes_per_sector;
+        for (int32_t i = 0; i < g.sectors_per_cluster && remaining > 0; ++i, ++sector) {
+            const int32_t chunk = remaining < g.bytes_per_sector ? remaining : g.bytes_per_sector;
             uint8_t* in_image = volume->image + fat_sector_offset(volume, sector);
             if (direction == transfer_direction::from_image) {
                 std::memcpy(buffer, in_image, static_cast<size_t>(chunk));
@@ -88,7 +90,8 @@ char* next_path_component(char** rest) {
     }
     char* end = start;
     while (*end != '\0' && *end != '/') ++end;
-    if (*end == '/') *end++ = '\0';
+    if (*end == '/')
+        *end++ = '\0';
     *rest = end;
     return start;
 }
@@ -127,38 +130,44 @@ int fat_pack_name(char packed[12], const char* name) {
 
 const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int32_t max_entries,
                               const char* packed_name, int ignore_case) {
+    const fat_geometry& g = volume->geometry;
     const bool is_root = dir_cluster < 2;
-    int32_t sector = is_root ? volume->root_dir_sector : fat_cluster_to_sector(volume, dir_cluster);
-    if (sector == -1) return nullptr;
-    const int32_t entries_per_sector = volume->bytes_per_sector / fat_entry_length;
+    int32_t sector = is_root ? g.root_dir_sector : fat_cluster_to_sector(volume, dir_cluster);
+    if (sector == -1)
+        return nullptr;
+    const int32_t entries_per_sector = g.bytes_per_sector / fat_entry_length;
     int32_t budget = max_entries;
     int32_t cluster = dir_cluster;
     while (budget > 0) {
-        for (int32_t i = 0; i < volume->sectors_per_cluster && budget > 0; ++i, ++sector) {
+        for (int32_t i = 0; i < g.sectors_per_cluster && budget > 0; ++i, ++sector) {
             // A budget larger than the root directory must not run past the end of the disk.
-            if (sector >= volume->total_sectors) return nullptr;
+            if (sector >= g.total_sectors)
+                return nullptr;
             const uint8_t* entry = volume->image + fat_sector_offset(volume, sector);
             for (int32_t e = 0; e < entries_per_sector && budget > 0;
                  ++e, --budget, entry += fat_entry_length) {
-                if (names_match(entry, packed_name, ignore_case)) return entry;
+                if (names_match(entry, packed_name, ignore_case))
+                    return entry;
             }
         }
         if (!is_root) {
             cluster = fat_next_cluster(volume, cluster);
-            if (cluster < 2 || cluster > last_data_cluster) return nullptr;
+            if (cluster < 2 || cluster > last_data_cluster)
+                return nullptr;
             sector = fat_cluster_to_sector(volume, cluster);
-            if (sector == -1) return nullptr;
+            if (sector == -1)
+                return nullptr;
         }
     }
     return nullptr;
 }
 
 int32_t fat_entry_cluster(const uint8_t* entry) {
-    return static_cast<int32_t>(fat_get_le16(entry + fat_entry_cluster_offset));
+    return static_cast<int32_t>(load_le16(entry + fat_entry_cluster_offset));
 }
 
 int32_t fat_entry_size(const uint8_t* entry) {
-    return static_cast<int32_t>(fat_get_le32(entry + fat_entry_size_offset));
+    return static_cast<int32_t>(load_le32(entry + fat_entry_size_offset));
 }
 
 int32_t fat_volume_file_size(const fat_volume* volume, const char* name, int ignore_case) {
@@ -169,7 +178,8 @@ int32_t fat_volume_file_size(const fat_volume* volume, const char* name, int ign
 int fat_volume_read_file(const fat_volume* volume, const char* name, uint8_t* destination,
                          int32_t expected_size, int ignore_case) {
     const uint8_t* entry = find_root_file(volume, name, ignore_case);
-    if (entry == nullptr) return -1;
+    if (entry == nullptr)
+        return -1;
     const int32_t recorded_size = fat_entry_size(entry);
     if (expected_size < recorded_size) {
         std::printf("file size error '%s' %d > %d\n", name, recorded_size, expected_size);
@@ -186,7 +196,8 @@ int fat_volume_read_file(const fat_volume* volume, const char* name, uint8_t* de
 int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* source,
                           int32_t length, int ignore_case) {
     const uint8_t* entry = find_root_file(volume, name, ignore_case);
-    if (entry == nullptr) return -1;
+    if (entry == nullptr)
+        return -1;
     const int32_t recorded_size = fat_entry_size(entry);
     if (recorded_size < length) {
         std::printf("file size error '%s' %d < %d\n", name, recorded_size, length);
@@ -220,8 +231,9 @@ int fat_volume_save(const fat_volume* volume, const char* path) {
 int fat_volume_walk_path(const fat_volume* volume, const char* path, int32_t* cluster,
                          int32_t* entry_budget, int ignore_case) {
     *cluster = 0;
-    *entry_budget = volume->root_dir_entries;
-    if (path == nullptr) return 0;
+    *entry_budget = volume->geometry.root_dir_entries;
+    if (path == nullptr)
+        return 0;
     char* copy = platform_strdup(path);
     if (copy == nullptr) {
         std::puts("memory exhausted!");
@@ -256,14 +268,13 @@ int fat_volume_walk_path(const fat_volume* volume, const char* path, int32_t* cl
 }
 
 void fat_format_date(char text[11], const uint8_t* entry) {
-    // The mask tells the compiler every field fits its columns.
-    const uint32_t date = fat_get_le16(entry + fat_entry_date_offset) & 0xFFFF;
+    const uint32_t date = load_le16(entry + fat_entry_date_offset);
     std::snprintf(text, 11, "%04d-%02d-%02d", static_cast<int>((date >> 9) + 1980),
                   static_cast<int>(date >> 5 & 0x0F), static_cast<int>(date & 0x1F));
 }
 
 void fat_format_time(char text[9], const uint8_t* entry) {
-    const uint32_t time = fat_get_le16(entry + fat_entry_time_offset) & 0xFFFF;
+    const uint32_t time = load_le16(entry + fat_entry_time_offset);
     std::snprintf(text, 9, "%02d:%02d:%02d", static_cast<int>(time >> 11),
                   static_cast<int>(time >> 5 & 0x3F), static_cast<int>((time & 0x1F) * 2));
 }

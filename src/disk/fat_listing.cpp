@@ -15,7 +15,9 @@ constexpr uint8_t attribute_long_name = 0x0F;  // read-only, hidden, system and 
 
 // A name byte as it may be shown on a terminal: bytes outside printable ASCII (control
 // characters among them) become '?', so that a name on the disk cannot steer the console.
-char shown_byte(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '?'; }
+char shown_byte(uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '?';
+}
 
 // Appends count blank-padded bytes without their trailing blanks; returns the new end.
 char* append_trimmed(char* out, const uint8_t* bytes, int count) {
@@ -28,7 +30,8 @@ char* append_trimmed(char* out, const uint8_t* bytes, int count) {
 void format_entry_name(char text[13], const uint8_t* entry) {
     uint8_t base[8];
     for (int i = 0; i < 8; ++i) base[i] = entry[fat_entry_name_offset + i];
-    if (base[0] == entry_stands_for_e5) base[0] = entry_deleted;
+    if (base[0] == entry_stands_for_e5)
+        base[0] = entry_deleted;
     char* end = append_trimmed(text, base, 8);
     const uint8_t* extension = entry + fat_entry_name_offset + 8;
     if (extension[0] != ' ' || extension[1] != ' ' || extension[2] != ' ') {
@@ -43,16 +46,20 @@ void format_entry_name(char text[13], const uint8_t* entry) {
 int fat_volume_list_root(const fat_volume* volume) {
     std::puts("name               size  date       time     attrs  cluster");
     int listed = 0;
-    for (int32_t i = 0; i < volume->root_dir_entries; ++i) {
+    for (int32_t i = 0; i < volume->geometry.root_dir_entries; ++i) {
         // The root directory is one contiguous run of sectors; the geometry keeps it inside
         // the image, and the bound below makes sure of it.
-        const uint64_t at = static_cast<uint64_t>(fat_sector_offset(volume, volume->root_dir_sector)) +
-                            static_cast<uint64_t>(i) * fat_entry_length;
-        if (at + fat_entry_length > static_cast<uint64_t>(volume->file_size)) break;
+        const uint64_t at =
+            static_cast<uint64_t>(fat_sector_offset(volume, volume->geometry.root_dir_sector)) +
+            static_cast<uint64_t>(i) * fat_entry_length;
+        if (at + fat_entry_length > static_cast<uint64_t>(volume->file_size))
+            break;
         const uint8_t* entry = volume->image + at;
         const uint8_t attributes = entry[fat_entry_attribute_offset];
-        if (entry[0] == entry_never_used || entry[0] == entry_deleted) continue;
-        if (attributes == attribute_long_name) continue;
+        if (entry[0] == entry_never_used || entry[0] == entry_deleted)
+            continue;
+        if (attributes == attribute_long_name)
+            continue;
         if ((attributes & attribute_volume_label) != 0) {
             char label[12];
             *append_trimmed(label, entry + fat_entry_name_offset, 11) = '\0';

@@ -5,56 +5,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/little_endian.h"
 #include "platform/platform.h"
 
 namespace {
 
 // One accepted disk layout, recognised by the number of bytes behind the container header.
-struct volume_geometry {
+struct accepted_disk {
     uint32_t disk_bytes;
-    int32_t cylinders;
-    int32_t heads;
-    int32_t sectors_per_track;
-    int32_t bytes_per_sector;
-    int32_t total_sectors;
-    int32_t fat_start_sector;
-    int32_t sectors_per_fat;
-    int32_t root_dir_sector;
-    int32_t root_dir_entries;
-    int32_t root_dir_sectors;
-    int32_t data_start_sector;
-    int32_t sectors_per_cluster;
+    fat_geometry geometry;
 };
 
 // Checked in this order; the first exact size match wins.
-constexpr volume_geometry geometries[] = {
-    {0x134000, 77, 2, 8, 1024, 1232, 1, 2, 5, 192, 6, 11, 1},
-    {0xB4000, 80, 2, 9, 512, 1440, 1, 3, 7, 112, 7, 14, 2},
-    {0xA0000, 80, 2, 8, 512, 1280, 1, 2, 5, 112, 7, 12, 2},
+constexpr accepted_disk accepted_disks[] = {
+    {0x134000, {77, 2, 8, 1024, 1232, 1, 2, 5, 192, 6, 11, 1}},
+    {0xB4000, {80, 2, 9, 512, 1440, 1, 3, 7, 112, 7, 14, 2}},
+    {0xA0000, {80, 2, 8, 512, 1280, 1, 2, 5, 112, 7, 12, 2}},
 };
-
-void apply_geometry(fat_volume* volume, const volume_geometry& g) {
-    volume->cylinders = g.cylinders;
-    volume->heads = g.heads;
-    volume->sectors_per_track = g.sectors_per_track;
-    volume->bytes_per_sector = g.bytes_per_sector;
-    volume->total_sectors = g.total_sectors;
-    volume->fat_start_sector = g.fat_start_sector;
-    volume->sectors_per_fat = g.sectors_per_fat;
-    volume->root_dir_sector = g.root_dir_sector;
-    volume->root_dir_entries = g.root_dir_entries;
-    volume->root_dir_sectors = g.root_dir_sectors;
-    volume->data_start_sector = g.data_start_sector;
-    volume->sectors_per_cluster = g.sectors_per_cluster;
-}
 
 // The geometry whose size plus the header length equals the file size, or null.
 // Summed in 64 bits so that a large header length cannot wrap onto a small file.
-const volume_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset) {
-    for (const volume_geometry& g : geometries) {
+const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset) {
+    for (const accepted_disk& disk : accepted_disks) {
         if (static_cast<uint64_t>(file_size) ==
-            static_cast<uint64_t>(header_offset) + g.disk_bytes) {
-            return &g;
+            static_cast<uint64_t>(header_offset) + disk.disk_bytes) {
+            return &disk.geometry;
         }
     }
     return nullptr;
@@ -100,13 +75,13 @@ int load_image_file(fat_volume* volume, const char* path) {
 // Chooses the geometry by size and decodes the FAT of a volume whose image is loaded;
 // on failure prints why (naming the image as name) and leaves the record zero.
 int finish_open(fat_volume* volume, const char* name) {
-    const volume_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
+    const fat_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
     if (geometry == nullptr) {
         std::printf("unsupported image '%s'\n", name);
         fat_volume_free(volume, 0);
         return -1;
     }
-    apply_geometry(volume, *geometry);
+    volume->geometry = *geometry;
     if (fat_decode_table(volume) < 0) {
         std::printf("can't get fat '%s' offset=%08X\n", name, volume->header_offset);
         fat_volume_free(volume, 0);
@@ -142,7 +117,8 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
         fat_volume_free(volume, 0);
         return -1;
     }
-    if (size > 0) std::memcpy(volume->image, bytes, size);
+    if (size > 0)
+        std::memcpy(volume->image, bytes, size);
     return finish_open(volume, name);
 }
 
@@ -157,80 +133,75 @@ void fat_volume_free(fat_volume* volume, int free_record) {
 }
 
 int fat_decode_table(fat_volume* volume) {
-    if (volume == nullptr || volume->image == nullptr) return -1;
-    volume->cluster_count =
-        (volume->total_sectors - volume->data_start_sector) / volume->sectors_per_cluster;
-    const int32_t fat_length = volume->bytes_per_sector * volume->sectors_per_fat;
+    if (volume == nullptr || volume->image == nullptr)
+        return -1;
+    const fat_geometry& g = volume->geometry;
+    volume->cluster_count = (g.total_sectors - g.data_start_sector) / g.sectors_per_cluster;
+    const int32_t fat_length = g.bytes_per_sector * g.sectors_per_fat;
     if (2 * fat_length / 3 < volume->cluster_count) {
         std::puts("can't calculate FAT size");
         return -1;
-    }
-    uint8_t* scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(fat_length)));
-    if (scratch == nullptr) return -1;
-    for (int32_t i = 0; i < volume->sectors_per_fat; ++i) {
-        std::memcpy(scratch + static_cast<size_t>(i) * volume->bytes_per_sector,
-                    volume->image + fat_sector_offset(volume, volume->fat_start_sector + i),
-                    static_cast<size_t>(volume->bytes_per_sector));
     }
     volume->fat = static_cast<int32_t*>(
         std::malloc(static_cast<size_t>(volume->cluster_count) * sizeof(int32_t)));
     if (volume->fat == nullptr) {
         std::puts("memory exhausted!");
-        std::free(scratch);
         return -1;
     }
-    // Two 12-bit entries per three bytes; the odd entry's byte is read only when it is stored.
+    // The FAT's sectors follow one another in the image. Two 12-bit entries share three
+    // bytes: the even entry is the low 12 bits of the first two, the odd entry the high 12
+    // bits of the last two, which are read only when that entry is stored. The check above
+    // keeps every entry inside the FAT.
+    const uint8_t* table = volume->image + fat_sector_offset(volume, g.fat_start_sector);
     for (int32_t even = 0; even < volume->cluster_count; even += 2) {
-        const uint8_t* triple = scratch + even / 2 * 3;
-        volume->fat[even] = triple[0] | (triple[1] & 0x0F) << 8;
-        if (even + 1 < volume->cluster_count) volume->fat[even + 1] = triple[1] >> 4 | triple[2] << 4;
+        const uint8_t* triple = table + even / 2 * 3;
+        volume->fat[even] = load_le16(triple) & 0x0FFF;
+        if (even + 1 < volume->cluster_count)
+            volume->fat[even + 1] = load_le16(triple + 1) >> 4;
     }
-    std::free(scratch);
     return 0;
 }
 
 uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector) {
     return volume->header_offset +
-           static_cast<uint32_t>(sector) * static_cast<uint32_t>(volume->bytes_per_sector);
+           static_cast<uint32_t>(sector) * static_cast<uint32_t>(volume->geometry.bytes_per_sector);
 }
 
 int32_t fat_cluster_to_sector(const fat_volume* volume, int32_t cluster) {
-    if (cluster < 2 || cluster >= volume->cluster_count) return -1;
-    return volume->data_start_sector + (cluster - 2) * volume->sectors_per_cluster;
+    if (cluster < 2 || cluster >= volume->cluster_count)
+        return -1;
+    const fat_geometry& g = volume->geometry;
+    return g.data_start_sector + (cluster - 2) * g.sectors_per_cluster;
 }
 
 int32_t fat_sector_to_cluster(const fat_volume* volume, int32_t sector, int32_t* index_in_cluster) {
-    const int32_t data_sector = sector - volume->data_start_sector;
-    if (index_in_cluster != nullptr) *index_in_cluster = data_sector % volume->sectors_per_cluster;
-    return data_sector / volume->sectors_per_cluster + 2;
+    const fat_geometry& g = volume->geometry;
+    const int32_t data_sector = sector - g.data_start_sector;
+    if (index_in_cluster != nullptr)
+        *index_in_cluster = data_sector % g.sectors_per_cluster;
+    return data_sector / g.sectors_per_cluster + 2;
 }
 
 int32_t fat_next_cluster(const fat_volume* volume, int32_t cluster) {
-    if (cluster < 0 || cluster >= volume->cluster_count) return -1;
+    if (cluster < 0 || cluster >= volume->cluster_count)
+        return -1;
     return volume->fat[cluster];
 }
 
 void fat_cluster_to_chs(const fat_volume* volume, int32_t cluster, int32_t* cylinder, int32_t* head,
                         int32_t* sector) {
     // A cluster without a sector (-1) comes out as 0/0/0 through the rounding toward zero.
+    const fat_geometry& g = volume->geometry;
     const int32_t logical = fat_cluster_to_sector(volume, cluster);
-    *cylinder = logical / (volume->sectors_per_track * volume->heads);
-    const int32_t in_cylinder = logical - volume->heads * volume->sectors_per_track * *cylinder;
-    *head = in_cylinder / volume->sectors_per_track;
-    *sector = in_cylinder - volume->sectors_per_track * *head + 1;
+    *cylinder = logical / (g.sectors_per_track * g.heads);
+    const int32_t in_cylinder = logical - g.heads * g.sectors_per_track * *cylinder;
+    *head = in_cylinder / g.sectors_per_track;
+    *sector = in_cylinder - g.sectors_per_track * *head + 1;
 }
 
 int32_t fat_chs_to_cluster(const fat_volume* volume, int32_t cylinder, int32_t head, int32_t sector,
                            int32_t* index_in_cluster) {
-    const int32_t logical =
-        sector + (volume->heads * cylinder + head) * volume->sectors_per_track - 1;
+    const fat_geometry& g = volume->geometry;
+    const int32_t logical = sector + (g.heads * cylinder + head) * g.sectors_per_track - 1;
     return fat_sector_to_cluster(volume, logical, index_in_cluster);
-}
-
-uint32_t fat_get_le16(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
-}
-
-uint32_t fat_get_le32(const uint8_t* bytes) {
-    return fat_get_le16(bytes) | fat_get_le16(bytes + 2) << 16;
 }

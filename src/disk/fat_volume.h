@@ -5,24 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 
+// The layout of one accepted disk; sector numbers count from logical sector 0.
+struct fat_geometry {
+    int32_t cylinders;
+    int32_t heads;
+    int32_t sectors_per_track;
+    int32_t bytes_per_sector;
+    int32_t total_sectors;
+    int32_t fat_start_sector;  // the first FAT copy, the one that is read
+    int32_t sectors_per_fat;
+    int32_t root_dir_sector;
+    int32_t root_dir_entries;
+    int32_t root_dir_sectors;
+    int32_t data_start_sector;  // where cluster 2 begins
+    int32_t sectors_per_cluster;
+};
+
 struct fat_volume {
     uint32_t header_offset;  // byte position of logical sector 0 in the image file
     int32_t file_size;       // size of the whole image file
     uint8_t* image;          // owned: file_size bytes, container header included
     int32_t cluster_count;   // entries of fat; cluster numbers 2 .. cluster_count-1 map to sectors
     int32_t* fat;            // owned: the 12-bit FAT value of each cluster
-    int32_t cylinders;
-    int32_t heads;
-    int32_t sectors_per_track;
-    int32_t bytes_per_sector;
-    int32_t total_sectors;
-    int32_t fat_start_sector;
-    int32_t sectors_per_fat;
-    int32_t root_dir_sector;
-    int32_t root_dir_entries;
-    int32_t root_dir_sectors;
-    int32_t data_start_sector;
-    int32_t sectors_per_cluster;
+    fat_geometry geometry;   // chosen by the image's size
 };
 
 // 0, or -1 after printing why (the record is then all zero).
@@ -34,7 +39,8 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
 // Releases image and fat; with free_record non-zero the record itself (heap) too,
 // otherwise the record is zeroed.
 void fat_volume_free(fat_volume* volume, int free_record);
-// Decodes the first FAT copy into volume->fat. 0 or -1. Called by fat_volume_open only.
+// Decodes the first FAT copy, read in place from the image, into volume->fat. 0 or -1.
+// Called by fat_volume_open only.
 int fat_decode_table(fat_volume* volume);
 
 uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector);
@@ -45,6 +51,3 @@ void fat_cluster_to_chs(const fat_volume* volume, int32_t cluster, int32_t* cyli
                         int32_t* sector);
 int32_t fat_chs_to_cluster(const fat_volume* volume, int32_t cylinder, int32_t head, int32_t sector,
                            int32_t* index_in_cluster);
-
-uint32_t fat_get_le16(const uint8_t* bytes);
-uint32_t fat_get_le32(const uint8_t* bytes);
