@@ -10,6 +10,7 @@
 #include "bitmap/bitmap_file.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
+#include "platform/scoped_file.h"
 #include "render_reference.h"
 #include "test_support.h"
 
@@ -32,28 +33,28 @@ struct picture {
 void write_picture(const fs::path& path, int width, int height, const picture& p) {
     bitmap_header header;
     ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(p.bit_count)), 0);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_bitmap(file, &header, p.palette.empty() ? nullptr : p.palette.data(), p.pixels.data()), 0);
-    EXPECT_EQ(std::fclose(file), 0);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(), p.pixels.data()), 0);
+    EXPECT_TRUE(file.close());
 }
 
 // A large 1-bit picture of zeros written block by block, without a pixel buffer.
 void write_blank_1bit_picture(const fs::path& path, uint32_t width, uint32_t height) {
     bitmap_header header;
     ASSERT_EQ(make_bitmap_header(&header, width, height, 1), 0);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
     const palette_entry palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    ASSERT_EQ(write_bitmap_header(file, &header), 0);
-    ASSERT_EQ(write_palette(file, palette, 2), 0);
+    ASSERT_EQ(write_bitmap_header(file.get(), &header), 0);
+    ASSERT_EQ(write_palette(file.get(), palette, 2), 0);
     const std::vector<uint8_t> zeros(1 << 16, 0);
     for (uint32_t left = header.data_size; left > 0;) {
         const size_t n = std::min<size_t>(left, zeros.size());
-        ASSERT_EQ(std::fwrite(zeros.data(), 1, n, file), n);
+        ASSERT_EQ(std::fwrite(zeros.data(), 1, n, file.get()), n);
         left -= static_cast<uint32_t>(n);
     }
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(file.close());
 }
 
 picture random_shapes(int bit_count, std::mt19937& random) {

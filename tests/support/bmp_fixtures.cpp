@@ -105,12 +105,12 @@ std::vector<palette_entry> sample_palette(int bit_count) {
     return palette;
 }
 
-FILE* stream_with_bytes(const std::vector<uint8_t>& bytes) {
-    FILE* stream = tmpfile();
-    if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+scoped_file stream_with_bytes(const std::vector<uint8_t>& bytes) {
+    scoped_file stream(tmpfile());
+    if (stream.get() == nullptr) throw std::runtime_error("tmpfile failed");
+    if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), stream.get()) != bytes.size())
         throw std::runtime_error("tmpfile write failed");
-    rewind(stream);
+    rewind(stream.get());
     return stream;
 }
 
@@ -126,12 +126,10 @@ std::vector<uint8_t> stream_contents(FILE* stream) {
 
 std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palette_entry* palette,
                                         const uint8_t* pixels, int* result) {
-    FILE* stream = tmpfile();
-    if (stream == nullptr) throw std::runtime_error("tmpfile failed");
-    *result = write_bitmap(stream, &header, palette, pixels);
-    std::vector<uint8_t> bytes = stream_contents(stream);
-    fclose(stream);
-    return bytes;
+    const scoped_file stream(tmpfile());
+    if (stream.get() == nullptr) throw std::runtime_error("tmpfile failed");
+    *result = write_bitmap(stream.get(), &header, palette, pixels);
+    return stream_contents(stream.get());
 }
 
 std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_count,

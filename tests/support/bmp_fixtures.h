@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "platform/scoped_file.h"
 #include "test_support.h"
 
 // Padded file row length by the textbook formula ((w * bits + 31) / 32) * 4.
@@ -35,8 +36,8 @@ std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_coun
 // 2^bit_count distinct entries with nonzero fourth bytes.
 std::vector<palette_entry> sample_palette(int bit_count);
 
-// A temporary binary stream holding the bytes, positioned at the start; close with fclose.
-FILE* stream_with_bytes(const std::vector<uint8_t>& bytes);
+// A temporary binary stream holding the bytes, positioned at the start.
+scoped_file stream_with_bytes(const std::vector<uint8_t>& bytes);
 // Everything written to the stream so far (it is flushed and rewound first).
 std::vector<uint8_t> stream_contents(FILE* stream);
 
