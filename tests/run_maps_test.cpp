@@ -2,7 +2,6 @@
 // and the pixels of hand-placed cells under each drawing option.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 #include "render_reference.h"
 #include "test_support.h"
 
@@ -183,13 +183,13 @@ TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
     expect_all_maps_written(dir.path());
 
     const std::string image = (dir / "demo.fdi").string();
-    tile_sheet shapes{}, masks{};
+    scoped_tile_sheet shapes, masks;
     std::vector<map_record> records(map_count);
-    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, &shapes, &masks), 0);
+    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, shapes.get(), masks.get()), 0);
     ASSERT_EQ(read_map_data(image.c_str(), 4096, map_catalogue, records.data()), 0);
     for (int row : {0, 14, 25, 30}) {
         const std::vector<uint8_t> expected =
-            render_reference(shapes, masks, map_catalogue[row], records[row], true, false, false);
+            render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], true, false, false);
         const std::vector<uint8_t> file = read_file_bytes(dir / map_catalogue[row].file_name);
         int mismatches = 0;
         for (int py = 0; py < 2048; ++py) {
@@ -198,10 +198,6 @@ TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
             }
         }
         EXPECT_EQ(mismatches, 0) << map_catalogue[row].file_name;
-    }
-    for (tile_sheet* sheet : {&shapes, &masks}) {
-        std::free(sheet->pixels);
-        std::free(sheet->palette);
     }
 }
 
