@@ -59,6 +59,9 @@ struct demo_world {
     }
 };
 
+// The maps as a run without options draws them.
+constexpr draw_options plain_maps{};
+
 const demo_world& world() {
     static const demo_world loaded_world;
     return loaded_world;
@@ -77,7 +80,7 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
     image.pixels = pixels.data();
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], 0, 0, 0);
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
         benchmark::DoNotOptimize(image.pixels);
         benchmark::ClobberMemory();
         row = (row + 1) % map_count;
@@ -103,7 +106,7 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
     make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], 0, 0, 0);
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
         std::rewind(stream.get());
         if (write_bitmap(stream.get(), &header, shapes.palette, image.pixels) != 0) state.SkipWithError("write failed");
         row = (row + 1) % map_count;

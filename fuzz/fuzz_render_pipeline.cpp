@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (image.pixels == nullptr) fuzz_fail("no memory for the picture");
     }
     image.palette = shapes.get()->palette;
-    draw_map(&image, shapes.get(), masks.get(), entry, &records[entry - map_catalogue],
-             (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0);
+    const draw_options options{(flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
+    draw_map(&image, shapes.get(), masks.get(), entry, &records[entry - map_catalogue], &options);
 
     bitmap_header header{};
     make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));

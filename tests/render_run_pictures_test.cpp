@@ -108,7 +108,7 @@ TEST(RenderRunPictures, LargeMapsFromUserPicturesMatchThePlainRendererByteForByt
         for (int row = 0; row < map_count; ++row) {
             const std::vector<uint8_t> expected = reference_bmp(
                 header, palette,
-                render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], true, false, false));
+                render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], {.time_doors = true}));
             EXPECT_TRUE(read_file_bytes(dir / map_catalogue[row].file_name) == expected)
                 << what << ": " << map_catalogue[row].file_name;
         }

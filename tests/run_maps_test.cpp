@@ -189,7 +189,7 @@ TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
     ASSERT_EQ(read_map_data(image.c_str(), 4096, map_catalogue, records.data()), 0);
     for (int row : {0, 14, 25, 30}) {
         const std::vector<uint8_t> expected =
-            render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], true, false, false);
+            render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], {.time_doors = true});
         const std::vector<uint8_t> file = read_file_bytes(dir / map_catalogue[row].file_name);
         int mismatches = 0;
         for (int py = 0; py < 2048; ++py) {

@@ -123,38 +123,38 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::disk: settings->disk_image = argv[++i]; break;
             case option_kind::shape:
                 settings->shape_bitmap = argv[++i];
-                settings->use_bitmap_files = 1;
+                settings->use_bitmap_files = true;
                 break;
             case option_kind::mask:
                 settings->mask_bitmap = argv[++i];
-                settings->use_bitmap_files = 1;
+                settings->use_bitmap_files = true;
                 break;
             case option_kind::no_mask:
-                settings->no_mask = 1;
+                settings->no_mask = true;
                 settings->mask_bitmap = nullptr;
                 break;
-            case option_kind::no_shores: settings->no_shores = 1; break;
-            case option_kind::no_npcs: settings->no_npcs = 1; break;
-            case option_kind::time_doors: settings->time_doors = 1; break;
-            case option_kind::overwrite: settings->overwrite = 1; break;
+            case option_kind::no_shores: settings->no_shores = true; break;
+            case option_kind::no_npcs: settings->no_npcs = true; break;
+            case option_kind::time_doors: settings->time_doors = true; break;
+            case option_kind::overwrite: settings->overwrite = true; break;
             case option_kind::help: break;  // answered above
             case option_kind::output_dir: settings->output_dir = argv[++i]; break;
-            case option_kind::export_sheets: settings->export_sheets = 1; break;
+            case option_kind::export_sheets: settings->export_sheets = true; break;
             case option_kind::header_size:
                 if (!parse_header_size(argv[++i], &settings->header_size)) {
                     std::printf("error: illegal header size '%s'\n", argv[i]);
                     return 1;
                 }
                 break;
-            case option_kind::list: settings->list_only = 1; break;
-            case option_kind::verbose: settings->verbose = 1; break;
+            case option_kind::list: settings->list_only = true; break;
+            case option_kind::verbose: settings->verbose = true; break;
             case option_kind::version:
                 // Answered at once, like "--help": later arguments are not examined.
-                settings->show_version = 1;
+                settings->show_version = true;
                 return 0;
         }
     }
-    if (settings->no_mask) settings->no_shores = 1;
+    if (settings->no_mask) settings->no_shores = true;
     return 0;
 }
 

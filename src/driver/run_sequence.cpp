@@ -162,12 +162,13 @@ int run_sequence(const run_settings* settings) {
                                  run.records.get()) < 0) {
             std::printf("error: read image file '%s'\n", settings->disk_image);
         } else {
+            const draw_options options{settings->time_doors, settings->no_npcs,
+                                       settings->no_shores};
             int row = 0;
             for (; row < map_count; ++row) {
                 const map_entry* entry = &map_catalogue[row];
                 draw_map(&run.image, run.shapes.get(), run.masks.get(), entry,
-                         &run.records.get()[row], settings->time_doors, settings->no_npcs,
-                         settings->no_shores);
+                         &run.records.get()[row], &options);
                 if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0) break;
             }
             if (row == map_count) status = 0;

@@ -7,22 +7,22 @@
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
 
-int ask_yes_no(const char* prompt) {
+bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
     std::fflush(stdout);
     for (;;) {
         const int c = std::getchar();
-        if (c == 'y' || c == 'Y') return 1;
-        if (c == 'n' || c == 'N') return 0;
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
         if (c == EOF) {
             // No answer will ever come: take it as no, and end the question's open line.
             std::putchar('\n');
-            return 0;
+            return false;
         }
     }
 }
 
-int write_map_bitmap(const char* path, const image_buffer* image, int overwrite) {
+int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
     if (!bit_count_fits ||

@@ -4,7 +4,7 @@
 
 std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet& masks,
                                       const map_entry& entry, const map_record& record,
-                                      bool doors_on, bool no_npcs, bool no_shores) {
+                                      const draw_options& options) {
     const int w = shapes.tile_width;
     const int h = shapes.tile_height;
     const int b = shapes.bytes_per_pixel;
@@ -12,7 +12,7 @@ std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet
     std::vector<uint8_t> picture(picture_width * 64 * h * b, 0xEE);
 
     // Tile-4 rule, searched entry by entry.
-    bool npcs_off = no_npcs;
+    bool npcs_off = options.no_npcs;
     if (entry.fixed_npcs != 0) {
         for (int i = 0; i < 64; ++i) {
             const uint8_t* npc = record.npcs + i * 8;
@@ -38,11 +38,11 @@ std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet
                 }
             }
             if (t >= 100 && t <= 114) {
-                if (!no_shores) shore_tile = t;
+                if (!options.no_shores) shore_tile = t;
                 t = 0;
             }
             if (entry.tile_base != 0 && t >= 0 && t <= 12) t += entry.tile_base;
-            if (doors_on && entry.period >= 0) {
+            if (options.time_doors && entry.period >= 0) {
                 for (const door_position& door : ::time_doors[entry.period]) {
                     if (door.x == x && door.y == y) t = 43;
                 }

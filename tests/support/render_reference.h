@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "maps/map_catalogue.h"
+#include "maps/map_renderer.h"
 #include "tiles/tile_sheet.h"
 
 std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet& masks,
                                       const map_entry& entry, const map_record& record,
-                                      bool doors_on, bool no_npcs, bool no_shores);
+                                      const draw_options& options);
 
 // Synthetic game files for runs of the whole program: tile graphics with one known colour
 // index per tile (and see-through halves on a few overlay tiles) and maps with hand-placed
