@@ -31,7 +31,7 @@ int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!overwrite && platform_stat64(path) == 0) {
+    if (!overwrite && platform_path_exists(path)) {
         std::printf("'%s' already exists\n", path);
         if (!ask_yes_no("overwrite ?")) return -1;
     }
