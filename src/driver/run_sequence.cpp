@@ -86,12 +86,12 @@ int write_output(const run_settings* settings, output_paths* paths, const char* 
 // Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.
 int export_sheets(const run_settings* settings, run_buffers* run) {
     image_buffer view;
-    if (sheet_image(run->shapes.get(), &view) < 0 ||
+    if (view_sheet_as_image(run->shapes.get(), &view) < 0 ||
         write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
         return -1;
     }
     if (run->masks.get()->pixels == nullptr) return 0;
-    if (sheet_image(run->masks.get(), &view) < 0 ||
+    if (view_sheet_as_image(run->masks.get(), &view) < 0 ||
         write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
         return -1;
     }
