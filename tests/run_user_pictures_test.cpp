@@ -130,7 +130,7 @@ struct depth_case {
     int mask_bits;  // 0: no mask picture
 };
 
-TEST(RunPictures, ShapeAndMaskPicturesAtEachBitDepth) {
+TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
     const depth_case cases[] = {{1, 24}, {4, 24}, {8, 1}, {16, 24}, {24, 24}, {32, 1}, {4, 0}, {24, 0}};
     std::mt19937 random(99);
     scratch_dir disk_dir;
@@ -201,7 +201,7 @@ struct failure_case {
     std::string shell_prefix;  // e.g. a memory limit
 };
 
-TEST(RunPictures, EveryFailureLineOfTheRun) {
+TEST(RunUserPictures, EveryFailureLineOfTheRun) {
     scratch_dir dir;
     write_disk(dir / "game.fdi");
     write_disk(dir / "noheap.fdi", false);

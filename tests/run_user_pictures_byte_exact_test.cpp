@@ -72,7 +72,7 @@ void write_demo_mask(const std::string& path, const tile_sheet& disk_mask, int t
     EXPECT_TRUE(file.close());
 }
 
-TEST(RenderRunPictures, LargeMapsFromUserPicturesMatchThePlainRendererByteForByte) {
+TEST(RunUserPicturesByteExact, LargeMapsFromUserPicturesMatchThePlainRendererByteForByte) {
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
     const std::string image = (dir / "demo.fdi").string();
