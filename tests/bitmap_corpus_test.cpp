@@ -13,6 +13,7 @@
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
 #include "platform/scoped_file.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_output.h"
-#include "render_reference.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +24,7 @@ std::string question(const std::string& name) {
 }
 
 void write_disk(const fs::path& folder) {
-    std::vector<fat12_file> files;
-    for (game_file& f : build_game_files({})) files.push_back({f.name, f.data});
-    write_file_bytes(folder / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, files));
+    write_file_bytes(folder / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
 }
 
 size_t bmp_count(const fs::path& folder) {

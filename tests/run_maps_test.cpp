@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixtures.h"
 #include "demo_content.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
@@ -14,6 +15,7 @@
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
 #include "render_reference.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -26,14 +28,8 @@ constexpr const char* mercury = "u2.Mercury.bmp";
 constexpr const char* pluto = "u2.Pluto.bmp";
 constexpr uint32_t map_file_bytes = 2097270;
 
-std::vector<fat12_file> as_fat12_files(const std::vector<game_file>& files) {
-    std::vector<fat12_file> out;
-    for (const game_file& f : files) out.push_back({f.name, f.data});
-    return out;
-}
-
 void write_builder_disk(const fs::path& path, const game_cells& cells) {
-    write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, as_fat12_files(build_game_files(cells))));
+    write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, build_game_files(cells)));
 }
 
 uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -113,7 +109,7 @@ TEST(RunMaps, DefaultRunWritesAllMapsFromBuilderAndMkfsImages) {
     if (!have_program("mkfs.fat") || !have_program("mcopy")) GTEST_SKIP() << "mkfs.fat or mcopy missing";
     scratch_dir formatted;
     std::string command = "mkfs.fat -C -F 12 -S 1024 -s 1 -R 1 -f 2 -r 192 raw.img 1232 >/dev/null";
-    for (const game_file& f : build_game_files({})) {
+    for (const fat12_file& f : build_game_files({})) {
         write_file_bytes(formatted / f.name, f.data);
         command += " && mcopy -i raw.img " + f.name + " ::" + f.name;
     }

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "platform/scoped_file.h"
-#include "render_reference.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -113,8 +114,8 @@ std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py)
 
 void write_disk(const fs::path& path, bool with_heap = true) {
     std::vector<fat12_file> files;
-    for (game_file& f : build_game_files({})) {
-        if (with_heap || f.name != "HEAP.DAT") files.push_back({f.name, f.data});
+    for (fat12_file& f : build_game_files({})) {
+        if (with_heap || f.name != "HEAP.DAT") files.push_back(std::move(f));
     }
     write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, files));
 }
