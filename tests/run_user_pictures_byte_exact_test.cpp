@@ -9,6 +9,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "colour_pixel.h"
 #include "demo_content.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
@@ -34,14 +35,8 @@ void write_demo_shapes(const std::string& path, const tile_sheet& disk, int tile
             uint8_t* out = &pixels[(static_cast<size_t>(y) * width + x) * b];
             if (b == 1) {
                 out[0] = index;
-            } else if (b == 2) {
-                const unsigned value = (colour.red >> 3) << 10 | (colour.green >> 3) << 5 | colour.blue >> 3;
-                out[0] = static_cast<uint8_t>(value);
-                out[1] = static_cast<uint8_t>(value >> 8);
             } else {
-                out[0] = colour.blue;
-                out[1] = colour.green;
-                out[2] = colour.red;
+                put_colour_pixel(out, colour, bit_count);
                 if (b == 4) out[3] = static_cast<uint8_t>(0x80 | index);
             }
         }

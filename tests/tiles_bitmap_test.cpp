@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "colour_pixel.h"
 #include "platform/scoped_file.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
@@ -146,16 +147,9 @@ TEST(MaskBitmap, WhiterHalfIsTransparentAtEveryBitCount) {
             if (bits == 8) {
                 p.palette[i] = {c.blue, c.green, c.red, 0};
                 px[0] = static_cast<uint8_t>(i);
-            } else if (bits == 16) {
-                // Components whose 5-bit form widens back to the same class.
-                const int r = c.red >> 3, g = c.green >> 3, b = c.blue >> 3;
-                const int value = (r << 10) | (g << 5) | b;
-                px[0] = static_cast<uint8_t>(value);
-                px[1] = static_cast<uint8_t>(value >> 8);
             } else {
-                px[0] = c.blue;
-                px[1] = c.green;
-                px[2] = c.red;
+                // At 16 bits the components' 5-bit forms widen back to the same class.
+                put_colour_pixel(px, palette_entry{c.blue, c.green, c.red, 0}, bits);
             }
         }
         const std::string path = (dir / "mask.bmp").string();
