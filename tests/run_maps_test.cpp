@@ -32,10 +32,6 @@ void write_builder_disk(const fs::path& path, const game_cells& cells) {
     write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, build_game_files(cells)));
 }
 
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
 std::set<std::string> bmp_files_in(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& item : fs::directory_iterator(folder)) {
@@ -60,10 +56,10 @@ void expect_all_maps_written(const fs::path& folder) {
     for (const map_entry& entry : map_catalogue) {
         const std::vector<uint8_t> file = read_file_bytes(folder / entry.file_name);
         ASSERT_EQ(file.size(), map_file_bytes) << entry.file_name;
-        EXPECT_EQ(le32(file, 18), 2048u);
-        EXPECT_EQ(le32(file, 22), 2048u);
+        EXPECT_EQ(bytes_le32(file, 18), 2048u);
+        EXPECT_EQ(bytes_le32(file, 22), 2048u);
         EXPECT_EQ(file[28] | file[29] << 8, 4);
-        EXPECT_EQ(le32(file, 10), 118u);
+        EXPECT_EQ(bytes_le32(file, 10), 118u);
         EXPECT_TRUE(std::equal(palette, palette + 64, file.begin() + 54)) << entry.file_name;
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "bmp_fixtures.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "platform/scoped_file.h"
@@ -92,14 +93,10 @@ std::vector<uint8_t> sheet_pixel(const picture& p, int tile, int c, int r) {
     return {p.pixels.begin() + at * b, p.pixels.begin() + (at + 1) * b};
 }
 
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
 // The pixel (px, py) of a BMP file as the in-memory layout holds it: the palette index for
 // 1, 4 and 8 bits, the stored bytes otherwise.
 std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py) {
-    const uint32_t width = le32(file, 18), height = le32(file, 22), offset = le32(file, 10);
+    const uint32_t width = bytes_le32(file, 18), height = bytes_le32(file, 22), offset = bytes_le32(file, 10);
     const int bits = file[28];
     const size_t row = offset + static_cast<size_t>(height - 1 - py) * bitmap_row_size(static_cast<int32_t>(width), bits);
     switch (bits) {
@@ -157,8 +154,8 @@ TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
         for (const map_entry& entry : map_catalogue) {
             const std::vector<uint8_t> file = read_file_bytes(dir / entry.file_name);
             ASSERT_EQ(file.size(), expected.file_size) << entry.file_name;
-            EXPECT_EQ(le32(file, 18), 128u);
-            EXPECT_EQ(le32(file, 22), 128u);
+            EXPECT_EQ(bytes_le32(file, 18), 128u);
+            EXPECT_EQ(bytes_le32(file, 22), 128u);
             EXPECT_EQ(file[28], dc.shape_bits);
             if (!shapes.palette.empty()) {
                 EXPECT_TRUE(std::equal(file.begin() + 54, file.begin() + 54 + 4 * shapes.palette.size(),

@@ -153,9 +153,13 @@ std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_coun
     return rgb;
 }
 
+uint32_t bytes_le32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
 int bmp4_pixel(const std::vector<uint8_t>& file, int px, int py) {
-    const uint32_t width = file[18] | file[19] << 8 | file[20] << 16 | static_cast<uint32_t>(file[21]) << 24;
-    const uint32_t height = file[22] | file[23] << 8 | file[24] << 16 | static_cast<uint32_t>(file[25]) << 24;
+    const uint32_t width = bytes_le32(file, 18);
+    const uint32_t height = bytes_le32(file, 22);
     const size_t row_size = ((width + 1) / 2 + 3) & ~3u;
     const uint8_t byte = file.at(118 + (height - 1 - py) * row_size + px / 2);
     return px % 2 == 0 ? byte >> 4 : byte & 0x0F;

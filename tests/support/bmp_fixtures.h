@@ -50,5 +50,7 @@ std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palet
 std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_count,
                                    const palette_entry* palette, const uint8_t* pixels);
 
+// The little-endian 32-bit value at a byte offset of a file, read without the program's helpers.
+uint32_t bytes_le32(const std::vector<uint8_t>& bytes, size_t at);
 // Colour index of pixel (px, py) of a 4-bit BMP file as the program writes it.
 int bmp4_pixel(const std::vector<uint8_t>& file, int px, int py);
