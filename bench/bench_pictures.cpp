@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "colour_pixel.h"
 #include "tiles/disk_tiles.h"
 
 void make_large_pictures(const tile_sheet& shapes, const tile_sheet& masks,
@@ -18,9 +19,7 @@ void make_large_pictures(const tile_sheet& shapes, const tile_sheet& masks,
             const size_t target = (static_cast<size_t>(y) * large_picture_width + static_cast<size_t>(x)) * 3;
             uint8_t* shape = shape_pixels->data() + target;
             uint8_t* mask_pixel = mask_pixels->data() + target;
-            shape[0] = colour.blue;
-            shape[1] = colour.green;
-            shape[2] = colour.red;
+            put_colour_pixel(shape, colour, 24);
             mask_pixel[0] = mask_pixel[1] = mask_pixel[2] = mask;
         }
     }

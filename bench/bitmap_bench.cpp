@@ -9,6 +9,7 @@
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
 #include "bitmap/convert.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
@@ -37,16 +38,15 @@ void write_bitmap_2048_4bit(benchmark::State& state) {
     make_bitmap_header(&header, 2048, 2048, 4);
     const std::vector<uint8_t> pixels = varied_bytes(2048 * 2048, 0x0F);
     const std::vector<palette_entry> palette = grey_palette(16);
-    FILE* stream = fopen("/dev/null", "wb");
-    if (stream == nullptr) {
+    const scoped_file stream(fopen("/dev/null", "wb"));
+    if (stream.get() == nullptr) {
         state.SkipWithError("cannot open /dev/null");
         return;
     }
     for (auto _ : state) {
-        rewind(stream);
-        if (write_bitmap(stream, &header, palette.data(), pixels.data()) != 0) state.SkipWithError("write failed");
+        rewind(stream.get());
+        if (write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0) state.SkipWithError("write failed");
     }
-    fclose(stream);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
 }
 BENCHMARK(write_bitmap_2048_4bit)->Unit(benchmark::kMillisecond);
@@ -59,11 +59,10 @@ void write_bitmap_2048_4bit_file(benchmark::State& state) {
     const std::vector<palette_entry> palette = grey_palette(16);
     const char* path = "/tmp/vornakest-bench-map.bmp";
     for (auto _ : state) {
-        FILE* stream = fopen(path, "wb");
-        if (stream == nullptr || write_bitmap(stream, &header, palette.data(), pixels.data()) != 0) {
+        const scoped_file stream(fopen(path, "wb"));
+        if (stream.get() == nullptr || write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0) {
             state.SkipWithError("write failed");
         }
-        if (stream != nullptr) fclose(stream);
     }
     std::remove(path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
@@ -91,19 +90,19 @@ void read_bitmap_1024x640_24bit(benchmark::State& state) {
     make_bitmap_header(&header, 1024, 640, 24);
     const std::vector<uint8_t> pixels = varied_bytes(size_t{1024} * 640 * 3, 0xFF);
     const char* path = "/tmp/vornakest-bench-shapes.bmp";
-    FILE* out = fopen(path, "wb");
-    if (out == nullptr || write_bitmap(out, &header, nullptr, pixels.data()) != 0) {
+    scoped_file out(fopen(path, "wb"));
+    if (out.get() == nullptr || write_bitmap(out.get(), &header, nullptr, pixels.data()) != 0) {
         state.SkipWithError("cannot write the picture");
-        if (out != nullptr) fclose(out);
         return;
     }
-    fclose(out);
+    out.close();
     uint8_t* buffer = nullptr;
     for (auto _ : state) {
-        FILE* in = fopen(path, "rb");
+        const scoped_file in(fopen(path, "rb"));
         bitmap_header read_header;
-        if (in == nullptr || read_bitmap(in, &read_header, nullptr, &buffer, 0) != 0) state.SkipWithError("read failed");
-        if (in != nullptr) fclose(in);
+        if (in.get() == nullptr || read_bitmap(in.get(), &read_header, nullptr, &buffer, 0) != 0) {
+            state.SkipWithError("read failed");
+        }
         benchmark::DoNotOptimize(buffer);
     }
     free(buffer);

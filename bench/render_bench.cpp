@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,50 +16,51 @@
 #include "maps/map_data.h"
 #include "maps/map_renderer.h"
 #include "tiles/bitmap_tiles.h"
+#include "platform/scoped_file.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
 // The demo disk as the program loads it, built once for all benchmarks.
 struct demo_world {
     std::vector<fat12_file> files;
-    tile_sheet shapes{};
-    tile_sheet masks{};
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
     std::vector<map_record> records = std::vector<map_record>(map_count);
-    // The large workload: 24-bit tiles of 64 x 64 pixels and their one-byte mask.
+    // The large workload: 24-bit tiles of 64 x 64 pixels and their one-byte mask. The shape
+    // sheet borrows large_shape_pixels; the mask sheet owns the pixels the conversion made.
     std::vector<uint8_t> large_shape_pixels;
-    uint8_t* large_mask_pixels = nullptr;
     tile_sheet large_shapes{};
-    tile_sheet large_masks{};
+    scoped_tile_sheet large_masks;
     bool loaded = false;
 
     demo_world() {
         files = make_demo_files();
         const std::vector<uint8_t> image = make_demo_image();
         const std::string path = "/tmp/vornakest-bench-demo.fdi";
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr) return;
-        const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
-        if (std::fclose(out) != 0 || !written) return;
-        loaded = read_shapes_from_disk(path.c_str(), 4096, &shapes, &masks) == 0 &&
+        scoped_file out(std::fopen(path.c_str(), "wb"));
+        if (out.get() == nullptr) return;
+        const bool written = std::fwrite(image.data(), 1, image.size(), out.get()) == image.size();
+        if (!out.close() || !written) return;
+        loaded = read_shapes_from_disk(path.c_str(), 4096, shapes.get(), masks.get()) == 0 &&
                  read_map_data(path.c_str(), 4096, map_catalogue, records.data()) == 0;
         std::remove(path.c_str());
         if (!loaded) return;
 
         std::vector<uint8_t> mask_picture;
-        make_large_pictures(shapes, masks, &large_shape_pixels, &mask_picture);
+        make_large_pictures(*shapes.get(), *masks.get(), &large_shape_pixels, &mask_picture);
+        tile_sheet* large_mask = large_masks.get();
         loaded = convert_bit_count(large_picture_width, large_picture_height, 24, nullptr, mask_picture.data(), 1,
-                                   bitmap_mask_palette, &large_mask_pixels) == 0;
+                                   bitmap_mask_palette, &large_mask->pixels) == 0;
         const int tile = disk_tile_size * large_picture_scale;
         large_shapes = tile_sheet{tile, tile, 16, 10, 24, 3, large_shape_pixels.data(), nullptr};
-        large_masks = tile_sheet{tile, tile, 16, 10, 1, 1, large_mask_pixels, nullptr};
-    }
-    ~demo_world() {
-        free_tile_sheet(&shapes);
-        free_tile_sheet(&masks);
-        std::free(large_mask_pixels);
+        *large_mask = tile_sheet{tile, tile, 16, 10, 1, 1, large_mask->pixels, nullptr};
     }
 };
+
+// The maps as a run without options draws them.
+constexpr draw_options plain_maps{};
 
 const demo_world& world() {
     static const demo_world loaded_world;
@@ -80,7 +80,7 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
     image.pixels = pixels.data();
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], 0, 0, 0);
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
         benchmark::DoNotOptimize(image.pixels);
         benchmark::ClobberMemory();
         row = (row + 1) % map_count;
@@ -93,10 +93,9 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
 // as it does in a run.
 void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, const tile_sheet& masks) {
     const demo_world& w = world();
-    FILE* stream = std::fopen("/dev/null", "wb");
-    if (!w.loaded || stream == nullptr) {
+    const scoped_file stream(std::fopen("/dev/null", "wb"));
+    if (!w.loaded || stream.get() == nullptr) {
         state.SkipWithError("cannot load the demo disk or open /dev/null");
-        if (stream != nullptr) std::fclose(stream);
         return;
     }
     image_buffer image{};
@@ -107,31 +106,32 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
     make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], 0, 0, 0);
-        std::rewind(stream);
-        if (write_bitmap(stream, &header, shapes.palette, image.pixels) != 0) state.SkipWithError("write failed");
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
+        std::rewind(stream.get());
+        if (write_bitmap(stream.get(), &header, shapes.palette, image.pixels) != 0) state.SkipWithError("write failed");
         row = (row + 1) % map_count;
     }
-    std::fclose(stream);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
 }
 
 void draw_and_write_map_demo_4bit(benchmark::State& state) {
-    draw_and_write_maps(state, world().shapes, world().masks);
+    draw_and_write_maps(state, *world().shapes.get(), *world().masks.get());
 }
 BENCHMARK(draw_and_write_map_demo_4bit)->Unit(benchmark::kMillisecond);
 
 void draw_and_write_map_large_24bit(benchmark::State& state) {
-    draw_and_write_maps(state, world().large_shapes, world().large_masks);
+    draw_and_write_maps(state, world().large_shapes, *world().large_masks.get());
 }
 BENCHMARK(draw_and_write_map_large_24bit)->Unit(benchmark::kMillisecond);
 
 // One 2048 x 2048 map from the game's own 32 x 32 tiles, one byte per pixel.
-void draw_map_demo_4bit(benchmark::State& state) { draw_maps(state, world().shapes, world().masks); }
+void draw_map_demo_4bit(benchmark::State& state) { draw_maps(state, *world().shapes.get(), *world().masks.get()); }
 BENCHMARK(draw_map_demo_4bit)->Unit(benchmark::kMillisecond);
 
 // One 4096 x 4096 map from 64 x 64 tiles of 24 bits.
-void draw_map_large_24bit(benchmark::State& state) { draw_maps(state, world().large_shapes, world().large_masks); }
+void draw_map_large_24bit(benchmark::State& state) {
+    draw_maps(state, world().large_shapes, *world().large_masks.get());
+}
 BENCHMARK(draw_map_large_24bit)->Unit(benchmark::kMillisecond);
 
 // The three planar tile files decoded into a cleared 512 x 320 sheet.

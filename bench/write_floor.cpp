@@ -10,19 +10,18 @@
 #include <vector>
 
 #include "maps/map_catalogue.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
 bool read_whole(const char* path, std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    const scoped_file file(std::fopen(path, "rb"));
+    if (file.get() == nullptr) return false;
     bytes.clear();
     uint8_t chunk[1 << 16];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    return std::ferror(file.get()) == 0;
 }
 
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,8 @@
 #include "bitmap/bitmap_file.h"
 #include "bitmap/convert.h"
 #include "fuzz_support.h"
+#include "platform/malloc_ptr.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
@@ -37,11 +39,11 @@ void check_mask(const picture& read) {
     const int result = convert_bit_count(static_cast<int>(read.header.width),
                                          static_cast<int>(read.header.height), read.header.bit_count,
                                          read.palette, read.pixels, 1, black_and_white, &mask);
+    const malloc_ptr<uint8_t> mask_owner(mask);
     if (result != 0) fuzz_fail("an accepted picture could not be made a mask");
     for (long long i = 0; i < pixels; ++i) {
         if (mask[i] > 1) fuzz_fail("a mask pixel is neither 0 nor 1");
     }
-    std::free(mask);
 }
 
 // Reading again with the header already read and no palette slot skips the palette by a
@@ -65,19 +67,16 @@ void check_write_and_read_back(const picture& read) {
     }
     char* written = nullptr;
     size_t written_size = 0;
-    FILE* out = open_memstream(&written, &written_size);
-    if (out == nullptr) return;
-    const int write_result = write_bitmap(out, &header, read.palette, read.pixels);
-    std::fclose(out);
-    if (write_result != 0) {
-        std::free(written);
-        fuzz_fail("an accepted picture could not be written");
-    }
-    FILE* in = fmemopen(written, written_size, "rb");
+    scoped_file out(open_memstream(&written, &written_size));
+    if (out.get() == nullptr) return;
+    const int write_result = write_bitmap(out.get(), &header, read.palette, read.pixels);
+    out.close();  // sets written and written_size
+    const malloc_ptr<char> written_owner(written);
+    if (write_result != 0) fuzz_fail("an accepted picture could not be written");
+    const scoped_file in(fmemopen(written, written_size, "rb"));
     picture again;
-    const int read_result = in != nullptr ? read_bitmap(in, &again.header, &again.palette, &again.pixels, 0) : 0;
-    if (in != nullptr) std::fclose(in);
-    std::free(written);
+    const int read_result =
+        in.get() != nullptr ? read_bitmap(in.get(), &again.header, &again.palette, &again.pixels, 0) : 0;
     if (read_result != 0) fuzz_fail("a written picture does not read back");
     if (std::memcmp(read.pixels, again.pixels, pixel_bytes(read.header)) != 0) {
         fuzz_fail("a written picture reads back with other pixels");
@@ -97,14 +96,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;  // fmemopen refuses an empty buffer
-    FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (stream == nullptr) return 0;
+    const scoped_file stream(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+    if (stream.get() == nullptr) return 0;
     picture read;
-    if (read_bitmap(stream, &read.header, &read.palette, &read.pixels, 0) == 0) {
+    if (read_bitmap(stream.get(), &read.header, &read.palette, &read.pixels, 0) == 0) {
         check_mask(read);
-        check_second_read(stream, read);
+        check_second_read(stream.get(), read);
         check_write_and_read_back(read);
     }
-    std::fclose(stream);
     return 0;
 }

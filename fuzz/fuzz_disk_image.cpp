@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "disk/fat_files.h"
 #include "disk/fat_volume.h"
 #include "fuzz_support.h"
+#include "platform/malloc_ptr.h"
 
 namespace {
 
@@ -31,14 +31,9 @@ constexpr const char* walked_paths[] = {"SUB", "/sub//deep/", "SUB/DEEP/MORE", "
 // The largest file the round trip rewrites, to keep each input quick.
 constexpr int32_t round_trip_limit = 1 << 20;
 
-struct free_deleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using owned_bytes = std::unique_ptr<uint8_t, free_deleter>;
-
 // A heap buffer of exactly size bytes, so that the sanitizer sees any write past it.
-owned_bytes exact_buffer(int32_t size) {
-    return owned_bytes(static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)));
+malloc_ptr<uint8_t> exact_buffer(int32_t size) {
+    return malloc_ptr<uint8_t>(static_cast<uint8_t*>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1)));
 }
 
 // True when the chain from first_cluster visits no cluster twice within the clusters that
@@ -66,10 +61,10 @@ void round_trip(fat_volume* volume, const char* name) {
     const int32_t first_cluster = fat_entry_cluster(entry);
     if (size <= 0 || size > round_trip_limit) return;
 
-    owned_bytes written = exact_buffer(size);
+    malloc_ptr<uint8_t> written = exact_buffer(size);
     for (int32_t i = 0; i < size; ++i) written.get()[i] = static_cast<uint8_t>(i * 7 + 3);
     const int write_result = fat_volume_write_file(volume, name, written.get(), size, 1);
-    owned_bytes read = exact_buffer(size);
+    malloc_ptr<uint8_t> read = exact_buffer(size);
     const int read_result = fat_volume_read_file(volume, name, read.get(), size, 1);
     // The same chain and the same count: both succeed or both fail.
     if (write_result != read_result) fuzz_fail("write and read-back disagree on success");
@@ -94,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // One buffer of exactly the expected size per file, kept across inputs: large buffers
     // made anew for every input would cost more page faults than the reads themselves.
-    static owned_bytes buffers[std::size(game_files)];
+    static malloc_ptr<uint8_t> buffers[std::size(game_files)];
     for (size_t i = 0; i < std::size(game_files); ++i) {
         const game_file& file = game_files[i];
         if (!buffers[i]) buffers[i] = exact_buffer(file.size);

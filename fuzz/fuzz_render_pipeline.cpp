@@ -16,30 +16,22 @@
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "maps/map_renderer.h"
+#include "platform/scoped_file.h"
 #include "tiles/disk_tiles.h"
-#include "tiles/tile_sheet.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
 std::string image_path;
 FILE* picture_sink = nullptr;
 
-struct sheets {
-    tile_sheet shapes{};
-    tile_sheet masks{};
-    ~sheets() {
-        free_tile_sheet(&shapes);
-        free_tile_sheet(&masks);
-    }
-};
-
 void remove_image_file() { std::remove(image_path.c_str()); }
 
 bool write_image_file(const fuzz_image& image) {
-    FILE* file = std::fopen(image_path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = image.size == 0 || std::fwrite(image.bytes, image.size, 1, file) == 1;
-    return std::fclose(file) == 0 && written;
+    scoped_file file(std::fopen(image_path.c_str(), "wb"));
+    if (file.get() == nullptr) return false;
+    const bool written = image.size == 0 || std::fwrite(image.bytes, image.size, 1, file.get()) == 1;
+    return file.close() && written;
 }
 
 }  // namespace
@@ -60,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const map_entry* entry = &map_catalogue[data[1] % map_count];
     if (!write_image_file(make_fuzz_image(data + 2, size - 2))) fuzz_fail("cannot write the scratch image");
 
-    sheets run;
-    if (read_shapes_from_disk(image_path.c_str(), fuzz_header_offset, &run.shapes,
-                              (flags & 1) != 0 ? nullptr : &run.masks) < 0) {
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    if (read_shapes_from_disk(image_path.c_str(), fuzz_header_offset, shapes.get(),
+                              (flags & 1) != 0 ? nullptr : masks.get()) < 0) {
         return 0;
     }
     static map_record records[map_count];
@@ -71,16 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The picture as the run sequence sizes it; allocated once, at its exact size.
     static image_buffer image{};
     if (image.pixels == nullptr) {
-        image.width = map_columns * static_cast<uint32_t>(run.shapes.tile_width);
-        image.height = map_rows * static_cast<uint32_t>(run.shapes.tile_height);
-        image.bit_count = run.shapes.bit_count;
-        image.size = image.width * image.height * static_cast<uint32_t>(run.shapes.bytes_per_pixel);
+        image.width = map_columns * static_cast<uint32_t>(shapes.get()->tile_width);
+        image.height = map_rows * static_cast<uint32_t>(shapes.get()->tile_height);
+        image.bit_count = shapes.get()->bit_count;
+        image.size = image.width * image.height * static_cast<uint32_t>(shapes.get()->bytes_per_pixel);
         image.pixels = static_cast<uint8_t*>(std::malloc(image.size));
         if (image.pixels == nullptr) fuzz_fail("no memory for the picture");
     }
-    image.palette = run.shapes.palette;
-    draw_map(&image, &run.shapes, &run.masks, entry, &records[entry - map_catalogue],
-             (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0);
+    image.palette = shapes.get()->palette;
+    const draw_options options{(flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
+    draw_map(&image, shapes.get(), masks.get(), entry, &records[entry - map_catalogue], &options);
 
     bitmap_header header{};
     make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));

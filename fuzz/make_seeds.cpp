@@ -13,6 +13,8 @@
 #include "demo_content.h"
 #include "fat12_builder.h"
 #include "fuzz_support.h"
+#include "platform/malloc_ptr.h"
+#include "platform/scoped_file.h"
 
 namespace fs = std::filesystem;
 
@@ -134,14 +136,14 @@ void bitmap_seeds(const fs::path& folder) {
                 if (zero_lengths != 0) header.data_size = header.file_size = 0;
                 char* data = nullptr;
                 size_t length = 0;
-                FILE* out = open_memstream(&data, &length);
-                const int result = write_bitmap(out, &header, palette, pixels.data());
-                std::fclose(out);
+                scoped_file out(open_memstream(&data, &length));
+                const int result = write_bitmap(out.get(), &header, palette, pixels.data());
+                out.close();  // sets data and length
+                const malloc_ptr<char> data_owner(data);
                 if (result != 0) throw std::runtime_error("write_bitmap failed");
                 save(folder / ("bits" + std::to_string(bit_count) + "-" + std::to_string(s.width) + "x" +
                                std::to_string(s.height) + (zero_lengths != 0 ? "-zero-lengths" : "")),
                      bytes(data, data + length));
-                std::free(data);
             }
         }
     }

@@ -12,6 +12,8 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "platform/scoped_file.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace {
@@ -70,14 +72,13 @@ TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
         const std::string& path = row[column["path"]];
         SCOPED_TRACE(path);
 
-        FILE* stream = fopen((folder + path).c_str(), "rb");
-        ASSERT_NE(stream, nullptr);
+        scoped_file stream(fopen((folder + path).c_str(), "rb"));
+        ASSERT_NE(stream.get(), nullptr);
         bitmap_header header{};
         palette_entry* palette = nullptr;
         uint8_t* pixels = nullptr;
         int result = 0;
-        const std::string printed = capture_stdout([&] { result = read_bitmap(stream, &header, &palette, &pixels, 0); });
-        fclose(stream);
+        const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, &palette, &pixels, 0); });
 
         const std::string& warnings = row[column["warnings"]];
         if (warnings != "-") {

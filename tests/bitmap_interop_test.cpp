@@ -13,6 +13,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "platform/scoped_file.h"
 #include "test_support.h"
 
 namespace {
@@ -67,15 +68,14 @@ struct read_result {
 
 read_result read_file(const std::filesystem::path& path) {
     read_result out;
-    FILE* stream = fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
+    scoped_file stream(fopen(path.c_str(), "rb"));
+    if (stream.get() == nullptr) {
         out.result = -100;
         return out;
     }
     palette_entry* palette = nullptr;
     uint8_t* pixels = nullptr;
-    out.printed = capture_stdout([&] { out.result = read_bitmap(stream, &out.header, &palette, &pixels, 0); });
-    fclose(stream);
+    out.printed = capture_stdout([&] { out.result = read_bitmap(stream.get(), &out.header, &palette, &pixels, 0); });
     if (out.result == 0)
         out.rgb = pixels_as_rgb(out.header.width, out.header.height, out.header.bit_count, palette, pixels);
     free(palette);
@@ -217,10 +217,10 @@ TEST(BitmapInterop, OurFilesOpenInPillowAndImageMagick) {
             bitmap_header header;
             ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
             const std::string name = "w" + std::to_string(bit_count) + "_" + std::to_string(width) + ".bmp";
-            FILE* stream = fopen((dir / name).c_str(), "wb");
-            ASSERT_NE(stream, nullptr);
-            EXPECT_EQ(write_bitmap(stream, &header, palette.data(), pixels.data()), 0);
-            ASSERT_EQ(fclose(stream), 0);
+            scoped_file stream(fopen((dir / name).c_str(), "wb"));
+            ASSERT_NE(stream.get(), nullptr);
+            EXPECT_EQ(write_bitmap(stream.get(), &header, palette.data(), pixels.data()), 0);
+            ASSERT_TRUE(stream.close());
             written.push_back({name, bit_count, width, height,
                                pixels_as_rgb(width, height, bit_count, palette.data(), pixels.data())});
         }

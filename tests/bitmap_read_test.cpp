@@ -11,6 +11,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
@@ -100,12 +101,11 @@ struct read_outcome {
 };
 
 void read_bytes(const std::vector<uint8_t>& bytes, read_outcome* out, bool with_palette_slot = true) {
-    FILE* stream = stream_with_bytes(bytes);
+    const scoped_file stream = stream_with_bytes(bytes);
     out->printed = capture_stdout([&] {
-        out->result = read_bitmap(stream, &out->header, with_palette_slot ? &out->palette : nullptr, &out->pixels, 0);
+        out->result = read_bitmap(stream.get(), &out->header, with_palette_slot ? &out->palette : nullptr, &out->pixels, 0);
     });
-    out->position = ftell(stream);
-    fclose(stream);
+    out->position = ftell(stream.get());
 }
 
 std::vector<uint8_t> buffer_bytes(const uint8_t* data, size_t length) { return std::vector<uint8_t>(data, data + length); }
@@ -189,14 +189,13 @@ TEST(ReadBitmap, WithoutAPaletteSlotThePaletteIsSkipped) {
 TEST(ReadBitmap, FillsBuffersTheCallerPlacedInTheSlots) {
     const std::vector<uint8_t> pixels = sample_pixels(6, 2, 4);
     const std::vector<palette_entry> palette = sample_palette(4);
-    FILE* stream = stream_with_bytes(reference_bmp(reference_header(6, 2, 4), palette, pixels));
+    const scoped_file stream = stream_with_bytes(reference_bmp(reference_header(6, 2, 4), palette, pixels));
     std::vector<uint8_t> pixel_buffer(12, 0xCC);
     std::vector<palette_entry> palette_buffer(16);
     palette_entry* palette_slot = palette_buffer.data();
     uint8_t* pixel_slot = pixel_buffer.data();
     bitmap_header header;
-    EXPECT_EQ(read_bitmap(stream, &header, &palette_slot, &pixel_slot, 0), 0);
-    fclose(stream);
+    EXPECT_EQ(read_bitmap(stream.get(), &header, &palette_slot, &pixel_slot, 0), 0);
     EXPECT_EQ(pixel_slot, pixel_buffer.data());
     EXPECT_EQ(palette_slot, palette_buffer.data());
     EXPECT_EQ(pixel_buffer, pixels);
@@ -206,22 +205,21 @@ TEST(ReadBitmap, FillsBuffersTheCallerPlacedInTheSlots) {
 TEST(ReadBitmap, AHeaderAlreadyReadIsUsedAsItIs) {
     const std::vector<uint8_t> pixels = sample_pixels(9, 4, 1);
     const std::vector<uint8_t> file = reference_bmp(reference_header(9, 4, 1), sample_palette(1), pixels);
-    FILE* stream = stream_with_bytes(file);
+    const scoped_file stream = stream_with_bytes(file);
     bitmap_header header;
-    ASSERT_EQ(read_bitmap_header(stream, &header), 0);
+    ASSERT_EQ(read_bitmap_header(stream.get(), &header), 0);
     uint8_t* pixel_slot = nullptr;
-    EXPECT_EQ(read_bitmap(stream, &header, nullptr, &pixel_slot, 1), 0);
+    EXPECT_EQ(read_bitmap(stream.get(), &header, nullptr, &pixel_slot, 1), 0);
     ASSERT_NE(pixel_slot, nullptr);
     EXPECT_EQ(buffer_bytes(pixel_slot, pixels.size()), pixels);
     free(pixel_slot);
 
     // A header handed over with sizes that do not fit is refused before any buffer is sized.
-    rewind(stream);
+    rewind(stream.get());
     header.height = 0xFFFFFFFFu;
     pixel_slot = nullptr;
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = read_bitmap(stream, &header, nullptr, &pixel_slot, 1); });
-    fclose(stream);
+    const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, nullptr, &pixel_slot, 1); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(pixel_slot, nullptr);
     EXPECT_EQ(printed, "error: read_bitmap() - can't read bitmap header\n");
@@ -274,14 +272,13 @@ TEST(ReadBitmap, FailuresPrintTheirLines) {
         EXPECT_EQ(read.pixels != nullptr, c.pixel_buffer_kept) << c.name;
     }
 
-    FILE* stream = stream_with_bytes(good);
+    const scoped_file stream = stream_with_bytes(good);
     bitmap_header header;
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = read_bitmap(stream, &header, nullptr, nullptr, 0); });
+    const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, nullptr, nullptr, 0); });
     EXPECT_EQ(result, -3);
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(ftell(stream), 0);
-    fclose(stream);
+    EXPECT_EQ(ftell(stream.get()), 0);
 }
 
 TEST(ReadBitmapHeader, RefusesShortOrUnsignedFilesSilently) {
@@ -295,11 +292,10 @@ TEST(ReadBitmapHeader, RefusesShortOrUnsignedFilesSilently) {
         {reference_header_bytes(reference_header(1, 1, 24)), 0},
     };
     for (const header_case& c : cases) {
-        FILE* stream = stream_with_bytes(c.file);
+        const scoped_file stream = stream_with_bytes(c.file);
         bitmap_header header{};
         int result = 1;
-        const std::string printed = capture_stdout([&] { result = read_bitmap_header(stream, &header); });
-        fclose(stream);
+        const std::string printed = capture_stdout([&] { result = read_bitmap_header(stream.get(), &header); });
         EXPECT_EQ(result, c.result) << c.file.size();
         EXPECT_EQ(printed, "");
     }
@@ -309,15 +305,14 @@ TEST(ReadPalette, CopiesEntriesUnchangedAndRefusesBadCounts) {
     const std::vector<palette_entry> palette = sample_palette(4);
     std::vector<uint8_t> bytes;
     for (const palette_entry& e : palette) bytes.insert(bytes.end(), {e.blue, e.green, e.red, e.reserved});
-    FILE* stream = stream_with_bytes(bytes);
+    const scoped_file stream = stream_with_bytes(bytes);
     palette_entry read[256] = {};
-    EXPECT_EQ(read_palette(stream, read, 0), -1);
-    EXPECT_EQ(read_palette(stream, read, 257), -1);
-    EXPECT_EQ(ftell(stream), 0);
-    EXPECT_EQ(read_palette(stream, read, 16), 0);
+    EXPECT_EQ(read_palette(stream.get(), read, 0), -1);
+    EXPECT_EQ(read_palette(stream.get(), read, 257), -1);
+    EXPECT_EQ(ftell(stream.get()), 0);
+    EXPECT_EQ(read_palette(stream.get(), read, 16), 0);
     EXPECT_EQ(std::memcmp(read, palette.data(), 64), 0);
-    EXPECT_EQ(read_palette(stream, read, 1), -1);
-    fclose(stream);
+    EXPECT_EQ(read_palette(stream.get(), read, 1), -1);
 }
 
 }  // namespace

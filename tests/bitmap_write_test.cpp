@@ -13,6 +13,7 @@
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
 #include "bytes/little_endian.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
@@ -177,19 +178,18 @@ TEST(WriteBitmap, LargePicturesOnAFileMatchTheReferenceAndLeaveTheStreamAtTheEnd
         const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
         const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
         const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
-        FILE* stream = tmpfile();
-        ASSERT_NE(stream, nullptr);
+        const scoped_file stream(tmpfile());
+        ASSERT_NE(stream.get(), nullptr);
         // Something before the picture: the picture must start where the stream stands.
-        ASSERT_EQ(fwrite("xyz", 1, 3, stream), 3u);
-        EXPECT_EQ(write_bitmap(stream, &header, palette.data(), pixels.data()), 0) << c.what;
-        EXPECT_EQ(ftell(stream), 3 + static_cast<long>(header.file_size)) << c.what;
-        EXPECT_EQ(fputc('!', stream), '!');
+        ASSERT_EQ(fwrite("xyz", 1, 3, stream.get()), 3u);
+        EXPECT_EQ(write_bitmap(stream.get(), &header, palette.data(), pixels.data()), 0) << c.what;
+        EXPECT_EQ(ftell(stream.get()), 3 + static_cast<long>(header.file_size)) << c.what;
+        EXPECT_EQ(fputc('!', stream.get()), '!');
         std::vector<uint8_t> expected = {'x', 'y', 'z'};
         const std::vector<uint8_t> picture = expected_file(c, palette, pixels);
         expected.insert(expected.end(), picture.begin(), picture.end());
         expected.push_back('!');
-        EXPECT_EQ(stream_contents(stream), expected) << c.what;
-        fclose(stream);
+        EXPECT_EQ(stream_contents(stream.get()), expected) << c.what;
     }
 }
 
@@ -199,11 +199,11 @@ TEST(WriteBitmap, LargePicturesOnAStreamInMemoryMatchTheReference) {
         const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
         const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
         std::vector<char> storage(header.file_size + 1);  // room for the terminating zero
-        FILE* stream = fmemopen(storage.data(), storage.size(), "wb");
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(write_bitmap(stream, &header, palette.data(), pixels.data()), 0) << c.what;
-        EXPECT_EQ(ftell(stream), static_cast<long>(header.file_size)) << c.what;
-        fclose(stream);
+        scoped_file stream(fmemopen(storage.data(), storage.size(), "wb"));
+        ASSERT_NE(stream.get(), nullptr);
+        EXPECT_EQ(write_bitmap(stream.get(), &header, palette.data(), pixels.data()), 0) << c.what;
+        EXPECT_EQ(ftell(stream.get()), static_cast<long>(header.file_size)) << c.what;
+        stream.close();  // flushes the last bytes into storage
         EXPECT_EQ(std::vector<uint8_t>(storage.begin(), storage.end() - 1), expected_file(c, palette, pixels)) << c.what;
     }
 }
@@ -214,8 +214,8 @@ TEST(WriteBitmap, AWriteCutShortByTheFileSizeLimitFails) {
     const large_case c{24, 700, 211, "24-bit rows"};
     const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, 24, 9);
     const bitmap_header header = reference_header(c.width, c.height, 24);
-    FILE* stream = tmpfile();
-    ASSERT_NE(stream, nullptr);
+    const scoped_file stream(tmpfile());
+    ASSERT_NE(stream.get(), nullptr);
     constexpr rlim_t limit = 100001;
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -225,13 +225,12 @@ TEST(WriteBitmap, AWriteCutShortByTheFileSizeLimitFails) {
     lowered.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = write_bitmap(stream, &header, nullptr, pixels.data()); });
+    const std::string printed = capture_stdout([&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, saved_handler);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(printed, "error: write_bitmap() - can't write bitmap data\n");
-    const std::vector<uint8_t> written = stream_contents(stream);
-    fclose(stream);
+    const std::vector<uint8_t> written = stream_contents(stream.get());
     const std::vector<uint8_t> expected = expected_file(c, {}, pixels);
     ASSERT_EQ(written.size(), limit);
     EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin()));
@@ -258,28 +257,25 @@ TEST(WriteBitmap, UnsupportedBitCountWritesAndPrintsNothing) {
 }
 
 TEST(WriteBitmap, PaletteCountsOutsideOneTo256AreRefused) {
-    FILE* stream = tmpfile();
-    ASSERT_NE(stream, nullptr);
+    const scoped_file stream(tmpfile());
+    ASSERT_NE(stream.get(), nullptr);
     const std::vector<palette_entry> palette = sample_palette(8);
-    EXPECT_EQ(write_palette(stream, palette.data(), 0), -1);
-    EXPECT_EQ(write_palette(stream, palette.data(), 257), -1);
-    EXPECT_EQ(write_palette(stream, palette.data(), 3), 0);
-    const std::vector<uint8_t> bytes = stream_contents(stream);
-    fclose(stream);
+    EXPECT_EQ(write_palette(stream.get(), palette.data(), 0), -1);
+    EXPECT_EQ(write_palette(stream.get(), palette.data(), 257), -1);
+    EXPECT_EQ(write_palette(stream.get(), palette.data(), 3), 0);
+    const std::vector<uint8_t> bytes = stream_contents(stream.get());
     EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 255, 1, 0x80, 10, 254, 14, 0x81, 17, 253, 27, 0x82}));
 }
 
 // A stream of fixed capacity without buffering: writes beyond it fail at once.
 struct small_stream {
-    explicit small_stream(size_t capacity) : storage(capacity) {
-        stream = fmemopen(storage.data(), storage.size(), "wb");
-        if (stream != nullptr) setvbuf(stream, nullptr, _IONBF, 0);
+    explicit small_stream(size_t capacity)
+        : storage(capacity), file(fmemopen(storage.data(), storage.size(), "wb")) {
+        if (file.get() != nullptr) setvbuf(file.get(), nullptr, _IONBF, 0);
     }
-    ~small_stream() {
-        if (stream != nullptr) fclose(stream);
-    }
+    FILE* stream() const { return file.get(); }
     std::vector<char> storage;
-    FILE* stream;
+    scoped_file file;  // closed before the storage it writes into goes
 };
 
 TEST(WriteBitmap, EachFailedWriteIsReportedWithItsOwnLine) {
@@ -297,42 +293,40 @@ TEST(WriteBitmap, EachFailedWriteIsReportedWithItsOwnLine) {
     };
     for (const failure_case& c : cases) {
         small_stream sink(c.capacity);
-        ASSERT_NE(sink.stream, nullptr);
+        ASSERT_NE(sink.stream(), nullptr);
         int result = 0;
-        const std::string printed = capture_stdout([&] { result = write_bitmap(sink.stream, &header, palette.data(), pixels.data()); });
+        const std::string printed = capture_stdout([&] { result = write_bitmap(sink.stream(), &header, palette.data(), pixels.data()); });
         EXPECT_EQ(result, -1) << c.capacity;
         EXPECT_EQ(printed, c.printed);
     }
     small_stream sink(150);
-    EXPECT_EQ(write_bitmap(sink.stream, &header, palette.data(), pixels.data()), 0);
+    EXPECT_EQ(write_bitmap(sink.stream(), &header, palette.data(), pixels.data()), 0);
 }
 
 TEST(WriteBitmap, AFullDeviceIsDetected) {
-    FILE* probe = fopen("/dev/full", "wb");
-    if (probe == nullptr) GTEST_SKIP() << "no /dev/full";
-    fclose(probe);
+    if (scoped_file(fopen("/dev/full", "wb")).get() == nullptr) GTEST_SKIP() << "no /dev/full";
 
     // A map-sized picture: its blocks are larger than the stream's buffer, so write_bitmap
     // itself sees the failure.
     bitmap_header header;
     ASSERT_EQ(make_bitmap_header(&header, 2048, 2048, 4), 0);
     const std::vector<uint8_t> pixels(2048 * 2048, 5);
-    FILE* stream = fopen("/dev/full", "wb");
-    ASSERT_NE(stream, nullptr);
+    scoped_file stream(fopen("/dev/full", "wb"));
+    ASSERT_NE(stream.get(), nullptr);
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = write_bitmap(stream, &header, nullptr, pixels.data()); });
-    fclose(stream);
+    const std::string printed = capture_stdout([&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
+    stream.close();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(printed, "error: write_bitmap() - can't write bitmap data\n");
 
     // A tiny picture fits the stream's buffer; the failure shows when it is flushed.
     ASSERT_EQ(make_bitmap_header(&header, 2, 2, 4), 0);
-    stream = fopen("/dev/full", "wb");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(write_bitmap(stream, &header, nullptr, pixels.data()), 0);
-    const int flushed = fflush(stream);
-    const int closed = fclose(stream);
-    EXPECT_TRUE(flushed != 0 || closed != 0);
+    scoped_file tiny(fopen("/dev/full", "wb"));
+    ASSERT_NE(tiny.get(), nullptr);
+    EXPECT_EQ(write_bitmap(tiny.get(), &header, nullptr, pixels.data()), 0);
+    const int flushed = fflush(tiny.get());
+    const bool closed = tiny.close();
+    EXPECT_TRUE(flushed != 0 || !closed);
 }
 
 }  // namespace

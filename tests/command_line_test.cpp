@@ -84,7 +84,7 @@ struct parsed_case {
     const char* disk;
     const char* shape;
     const char* mask;
-    int use_bitmap_files, no_mask, no_shores, no_npcs, time_doors, overwrite;
+    bool use_bitmap_files, no_mask, no_shores, no_npcs, time_doors, overwrite;
 };
 
 TEST(CommandLine, OptionsAndTheirImplications) {

@@ -9,6 +9,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "platform/scoped_file.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ namespace {
 void read_in_limited_memory(const std::vector<uint8_t>& file, int expected_result) {
     rlimit limit{1u << 30, 1u << 30};
     setrlimit(RLIMIT_AS, &limit);
-    FILE* stream = stream_with_bytes(file);
+    const scoped_file stream = stream_with_bytes(file);
     bitmap_header header{};
     palette_entry* palette = nullptr;
     uint8_t* pixels = nullptr;
-    const int result = read_bitmap(stream, &header, &palette, &pixels, 0);
+    const int result = read_bitmap(stream.get(), &header, &palette, &pixels, 0);
     std::exit(result == expected_result ? 0 : 1);
 }
 

@@ -8,7 +8,7 @@
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_output.h"
-#include "render_reference.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +24,7 @@ std::string question(const std::string& name) {
 }
 
 void write_disk(const fs::path& folder) {
-    std::vector<fat12_file> files;
-    for (game_file& f : build_game_files({})) files.push_back({f.name, f.data});
-    write_file_bytes(folder / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, files));
+    write_file_bytes(folder / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
 }
 
 size_t bmp_count(const fs::path& folder) {
@@ -110,7 +108,7 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     const image_buffer image{8, 8, 8, 64, pixels, nullptr};
     const std::string path = (dir / first).string();
     int written = 0;
-    const std::string printed = capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, 1); });
+    const std::string printed = capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, true); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }
@@ -122,7 +120,7 @@ TEST(OutputFile, UnsupportedBitCountTouchesNoFile) {
     for (int bit_count : {0, 2, 12, 65540, -4}) {
         const image_buffer image{4, 4, bit_count, 16, pixels, nullptr};
         int result = 0;
-        EXPECT_EQ(capture_stdout([&] { result = write_map_bitmap(path.c_str(), &image, 0); }),
+        EXPECT_EQ(capture_stdout([&] { result = write_map_bitmap(path.c_str(), &image, false); }),
                   "error: create bitmap header\n")
             << bit_count;
         EXPECT_EQ(result, -1);

@@ -38,7 +38,7 @@ void fill_sheets(sheet_buffers& s, int w, int h, int b, ShapeFn shape_byte, Mask
 }
 
 std::vector<uint8_t> draw(const tile_sheet& shapes, const tile_sheet& masks, const map_entry& entry,
-                          const map_record& record, int time_doors, int no_npcs, int no_shores,
+                          const map_record& record, const draw_options& options,
                           uint8_t fill = 0x5A) {
     const int b = shapes.bytes_per_pixel;
     std::vector<uint8_t> pixels(static_cast<size_t>(64) * shapes.tile_width * 64 *
@@ -47,7 +47,7 @@ std::vector<uint8_t> draw(const tile_sheet& shapes, const tile_sheet& masks, con
     image_buffer image{static_cast<uint32_t>(64 * shapes.tile_width),
                        static_cast<uint32_t>(64 * shapes.tile_height), shapes.bit_count,
                        static_cast<uint32_t>(pixels.size()), pixels.data(), nullptr};
-    draw_map(&image, &shapes, &masks, &entry, &record, time_doors, no_npcs, no_shores);
+    draw_map(&image, &shapes, &masks, &entry, &record, &options);
     return pixels;
 }
 
@@ -102,7 +102,7 @@ TEST_F(RenderCells, NpcLayersShoreMasksAndFirstEntryWins) {
     set_npc(record, 7, 8, 8, 63);
     const map_entry entry = make_entry(-1, 0, 0);
 
-    const std::vector<uint8_t> masked = draw(s.shapes, s.masks, entry, record, 0, 0, 0);
+    const std::vector<uint8_t> masked = draw(s.shapes, s.masks, entry, record, {});
     // Top row of the NPC is see-through: shore where the shore is opaque (right), else ground.
     EXPECT_EQ(cell(masked, 3, 3), (cell_pixels{0, 105, 50, 50}));
     EXPECT_EQ(cell(masked, 5, 5), (cell_pixels{60, 60, 60, 60}));
@@ -111,13 +111,13 @@ TEST_F(RenderCells, NpcLayersShoreMasksAndFirstEntryWins) {
     EXPECT_EQ(cell(masked, 8, 8), (cell_pixels{7, 7, 7, 7}));
 
     // Without a mask sheet the overlays cover their cells whole.
-    const std::vector<uint8_t> unmasked = draw(s.shapes, no_mask, entry, record, 0, 0, 0);
+    const std::vector<uint8_t> unmasked = draw(s.shapes, no_mask, entry, record, {});
     EXPECT_EQ(cell(unmasked, 3, 3), (cell_pixels{50, 50, 50, 50}));
     // No NPCs, no mask: the shore covers the cell; no shores: plain ground.
-    EXPECT_EQ(cell(draw(s.shapes, no_mask, entry, record, 0, 1, 0), 3, 3), (cell_pixels{105, 105, 105, 105}));
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, 0, 1, 0), 3, 3), (cell_pixels{0, 105, 0, 105}));
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, 0, 1, 1), 3, 3), (cell_pixels{0, 0, 0, 0}));
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, 0, 1, 1), 5, 5), (cell_pixels{7, 7, 7, 7}));
+    EXPECT_EQ(cell(draw(s.shapes, no_mask, entry, record, {.no_npcs = true}), 3, 3), (cell_pixels{105, 105, 105, 105}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, {.no_npcs = true}), 3, 3), (cell_pixels{0, 105, 0, 105}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, {.no_npcs = true, .no_shores = true}), 3, 3), (cell_pixels{0, 0, 0, 0}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, entry, record, {.no_npcs = true, .no_shores = true}), 5, 5), (cell_pixels{7, 7, 7, 7}));
 }
 
 TEST_F(RenderCells, PlanetBaseTimeDoorsAndTilesWithoutPicture) {
@@ -130,23 +130,23 @@ TEST_F(RenderCells, PlanetBaseTimeDoorsAndTilesWithoutPicture) {
     set_npc(record, 0, 31, 56, 60);  // a figure on a door cell stays on top
 
     const map_entry mercury = make_entry(-1, 128, 0);
-    const std::vector<uint8_t> planet = draw(s.shapes, s.masks, mercury, record, 1, 0, 0, 0x77);
+    const std::vector<uint8_t> planet = draw(s.shapes, s.masks, mercury, record, {.time_doors = true}, 0x77);
     EXPECT_EQ(cell(planet, 0, 0), (cell_pixels{135, 135, 135, 135}));  // 7 + 128
     EXPECT_EQ(cell(planet, 1, 0), (cell_pixels{133, 133, 133, 133}));
     EXPECT_EQ(cell(planet, 2, 0), (cell_pixels{13, 13, 13, 13}));
     EXPECT_EQ(cell(planet, 3, 0), (cell_pixels{128, 105, 128, 105}));
     EXPECT_EQ(cell(planet, 4, 0), (cell_pixels{0, 0, 0, 0}));
     EXPECT_EQ(cell(planet, 29, 56), (cell_pixels{137, 137, 137, 137}));  // period -1: no doors
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, mercury, record, 0, 0, 1), 3, 0), (cell_pixels{128, 128, 128, 128}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, mercury, record, {.no_shores = true}), 3, 0), (cell_pixels{128, 128, 128, 128}));
 
     const map_entry legends = make_entry(0, 0, 0);
-    const std::vector<uint8_t> doors = draw(s.shapes, s.masks, legends, record, 1, 0, 0);
+    const std::vector<uint8_t> doors = draw(s.shapes, s.masks, legends, record, {.time_doors = true});
     EXPECT_EQ(cell(doors, 29, 56), (cell_pixels{43, 43, 43, 43}));
     EXPECT_EQ(cell(doors, 31, 56), (cell_pixels{60, 60, 60, 60}));
     EXPECT_EQ(cell(doors, 33, 56), (cell_pixels{43, 43, 43, 43}));
     EXPECT_EQ(cell(doors, 35, 56), (cell_pixels{43, 43, 43, 43}));
     EXPECT_EQ(cell(doors, 30, 56), (cell_pixels{7, 7, 7, 7}));
-    const std::vector<uint8_t> no_doors = draw(s.shapes, s.masks, legends, record, 0, 0, 0);
+    const std::vector<uint8_t> no_doors = draw(s.shapes, s.masks, legends, record, {});
     EXPECT_EQ(cell(no_doors, 29, 56), (cell_pixels{9, 9, 9, 9}));
     EXPECT_EQ(cell(no_doors, 35, 56), (cell_pixels{115, 115, 115, 115}));
 }
@@ -159,19 +159,19 @@ TEST_F(RenderCells, TileFourRuleHidesEveryFigureOfThatMapOnly) {
     const map_entry pluto = make_entry(-1, 144, 1);
     const map_entry town = make_entry(-1, 144, 0);
 
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, pluto, record, 0, 0, 0), 9, 40), (cell_pixels{48, 48, 48, 48}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, pluto, record, {}), 9, 40), (cell_pixels{48, 48, 48, 48}));
 
     set_tile(50, 46, 4);  // a figure on tile 4
-    const std::vector<uint8_t> hidden = draw(s.shapes, s.masks, pluto, record, 0, 0, 0);
+    const std::vector<uint8_t> hidden = draw(s.shapes, s.masks, pluto, record, {});
     EXPECT_EQ(cell(hidden, 9, 40), (cell_pixels{151, 151, 151, 151}));   // 7 + 144
     EXPECT_EQ(cell(hidden, 50, 46), (cell_pixels{148, 148, 148, 148}));  // 4 + 144
     // The next map starts again from the run's setting.
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, town, record, 0, 0, 0), 9, 40), (cell_pixels{48, 48, 48, 48}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, town, record, {}), 9, 40), (cell_pixels{48, 48, 48, 48}));
     // An empty slot on tile 4 triggers nothing.
     set_tile(50, 46, 7);
     set_npc(record, 3, 20, 20, 0);
     set_tile(20, 20, 4);
-    EXPECT_EQ(cell(draw(s.shapes, s.masks, pluto, record, 0, 0, 0), 9, 40), (cell_pixels{48, 48, 48, 48}));
+    EXPECT_EQ(cell(draw(s.shapes, s.masks, pluto, record, {}), 9, 40), (cell_pixels{48, 48, 48, 48}));
 }
 
 // Random maps against the plain reference, for every flag combination.
@@ -227,12 +227,12 @@ TEST(RenderReference, RandomMapsMatchPerPixelReference) {
             for (const map_entry& entry : entries) {
                 if (big && entry.fixed_npcs == 0) continue;
                 for (int flags = 0; flags < 8; ++flags) {
-                    const int doors = flags & 1, no_npcs = (flags >> 1) & 1, no_shores = (flags >> 2) & 1;
+                    const draw_options options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
                     for (const tile_sheet* masks : {static_cast<const tile_sheet*>(&s.masks), &empty_mask}) {
                         const std::vector<uint8_t> fast =
-                            draw(s.shapes, *masks, entry, record, doors, no_npcs, no_shores);
-                        const std::vector<uint8_t> plain = render_reference(
-                            s.shapes, *masks, entry, record, doors, no_npcs, no_shores);
+                            draw(s.shapes, *masks, entry, record, options);
+                        const std::vector<uint8_t> plain =
+                            render_reference(s.shapes, *masks, entry, record, options);
                         ASSERT_EQ(fast, plain)
                             << "tile " << rc.tile_width << "x" << rc.tile_height << " B=" << rc.bytes_per_pixel
                             << " trial " << trial << " period " << entry.period << " base " << entry.tile_base

@@ -2,18 +2,20 @@
 // and the pixels of hand-placed cells under each drawing option.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bmp_fixtures.h"
 #include "demo_content.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 #include "render_reference.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -26,18 +28,8 @@ constexpr const char* mercury = "u2.Mercury.bmp";
 constexpr const char* pluto = "u2.Pluto.bmp";
 constexpr uint32_t map_file_bytes = 2097270;
 
-std::vector<fat12_file> as_fat12_files(const std::vector<game_file>& files) {
-    std::vector<fat12_file> out;
-    for (const game_file& f : files) out.push_back({f.name, f.data});
-    return out;
-}
-
 void write_builder_disk(const fs::path& path, const game_cells& cells) {
-    write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, as_fat12_files(build_game_files(cells))));
-}
-
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, build_game_files(cells)));
 }
 
 std::set<std::string> bmp_files_in(const fs::path& folder) {
@@ -64,10 +56,10 @@ void expect_all_maps_written(const fs::path& folder) {
     for (const map_entry& entry : map_catalogue) {
         const std::vector<uint8_t> file = read_file_bytes(folder / entry.file_name);
         ASSERT_EQ(file.size(), map_file_bytes) << entry.file_name;
-        EXPECT_EQ(le32(file, 18), 2048u);
-        EXPECT_EQ(le32(file, 22), 2048u);
+        EXPECT_EQ(bytes_le32(file, 18), 2048u);
+        EXPECT_EQ(bytes_le32(file, 22), 2048u);
         EXPECT_EQ(file[28] | file[29] << 8, 4);
-        EXPECT_EQ(le32(file, 10), 118u);
+        EXPECT_EQ(bytes_le32(file, 10), 118u);
         EXPECT_TRUE(std::equal(palette, palette + 64, file.begin() + 54)) << entry.file_name;
     }
 }
@@ -113,7 +105,7 @@ TEST(RunMaps, DefaultRunWritesAllMapsFromBuilderAndMkfsImages) {
     if (!have_program("mkfs.fat") || !have_program("mcopy")) GTEST_SKIP() << "mkfs.fat or mcopy missing";
     scratch_dir formatted;
     std::string command = "mkfs.fat -C -F 12 -S 1024 -s 1 -R 1 -f 2 -r 192 raw.img 1232 >/dev/null";
-    for (const game_file& f : build_game_files({})) {
+    for (const fat12_file& f : build_game_files({})) {
         write_file_bytes(formatted / f.name, f.data);
         command += " && mcopy -i raw.img " + f.name + " ::" + f.name;
     }
@@ -183,13 +175,13 @@ TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
     expect_all_maps_written(dir.path());
 
     const std::string image = (dir / "demo.fdi").string();
-    tile_sheet shapes{}, masks{};
+    scoped_tile_sheet shapes, masks;
     std::vector<map_record> records(map_count);
-    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, &shapes, &masks), 0);
+    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, shapes.get(), masks.get()), 0);
     ASSERT_EQ(read_map_data(image.c_str(), 4096, map_catalogue, records.data()), 0);
     for (int row : {0, 14, 25, 30}) {
         const std::vector<uint8_t> expected =
-            render_reference(shapes, masks, map_catalogue[row], records[row], true, false, false);
+            render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], {.time_doors = true});
         const std::vector<uint8_t> file = read_file_bytes(dir / map_catalogue[row].file_name);
         int mismatches = 0;
         for (int py = 0; py < 2048; ++py) {
@@ -198,10 +190,6 @@ TEST(RunMaps, DemoDiskMatchesThePlainRenderer) {
             }
         }
         EXPECT_EQ(mismatches, 0) << map_catalogue[row].file_name;
-    }
-    for (tile_sheet* sheet : {&shapes, &masks}) {
-        std::free(sheet->pixels);
-        std::free(sheet->palette);
     }
 }
 

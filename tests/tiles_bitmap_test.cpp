@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "colour_pixel.h"
+#include "platform/scoped_file.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
@@ -23,12 +26,12 @@ struct picture {
 void save(const picture& p, const std::string& path) {
     bitmap_header header{};
     ASSERT_EQ(make_bitmap_header(&header, p.width, p.height, p.bit_count), 0);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_bitmap(file, &header, p.palette.empty() ? nullptr : p.palette.data(),
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(),
                            p.pixels.data()),
               0);
-    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_TRUE(file.close());
 }
 
 picture blank(uint32_t width, uint32_t height, uint16_t bit_count) {
@@ -62,32 +65,32 @@ TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {
     for (int i = 0; i < 16; ++i) indexed.palette[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), uint8_t(i + 1)};
     indexed.pixels[5] = 9;
     save(indexed, (dir / "s4.bmp").string());
-    owned_sheet s4;
-    ASSERT_EQ(read_shape((dir / "s4.bmp").string(), &s4.sheet).result, 0);
-    EXPECT_EQ(s4.sheet.tile_width, 32);
-    EXPECT_EQ(s4.sheet.tile_height, 32);
-    EXPECT_EQ(s4.sheet.tiles_per_row, 16);
-    EXPECT_EQ(s4.sheet.tile_rows, 10);
-    EXPECT_EQ(s4.sheet.bit_count, 4);
-    EXPECT_EQ(s4.sheet.bytes_per_pixel, 1);
-    EXPECT_EQ(s4.sheet.pixels[5], 9);
-    ASSERT_NE(s4.sheet.palette, nullptr);
-    EXPECT_EQ(s4.sheet.palette[15].red, 45);
-    EXPECT_EQ(s4.sheet.palette[15].reserved, 16);
+    scoped_tile_sheet s4;
+    ASSERT_EQ(read_shape((dir / "s4.bmp").string(), s4.get()).result, 0);
+    EXPECT_EQ(s4.get()->tile_width, 32);
+    EXPECT_EQ(s4.get()->tile_height, 32);
+    EXPECT_EQ(s4.get()->tiles_per_row, 16);
+    EXPECT_EQ(s4.get()->tile_rows, 10);
+    EXPECT_EQ(s4.get()->bit_count, 4);
+    EXPECT_EQ(s4.get()->bytes_per_pixel, 1);
+    EXPECT_EQ(s4.get()->pixels[5], 9);
+    ASSERT_NE(s4.get()->palette, nullptr);
+    EXPECT_EQ(s4.get()->palette[15].red, 45);
+    EXPECT_EQ(s4.get()->palette[15].reserved, 16);
 
     save(blank(1024, 640, 24), (dir / "s24.bmp").string());
-    owned_sheet s24;
-    ASSERT_EQ(read_shape((dir / "s24.bmp").string(), &s24.sheet).result, 0);
-    EXPECT_EQ(s24.sheet.tile_width, 64);
-    EXPECT_EQ(s24.sheet.tile_height, 64);
-    EXPECT_EQ(s24.sheet.bytes_per_pixel, 3);
-    EXPECT_EQ(s24.sheet.palette, nullptr);
+    scoped_tile_sheet s24;
+    ASSERT_EQ(read_shape((dir / "s24.bmp").string(), s24.get()).result, 0);
+    EXPECT_EQ(s24.get()->tile_width, 64);
+    EXPECT_EQ(s24.get()->tile_height, 64);
+    EXPECT_EQ(s24.get()->bytes_per_pixel, 3);
+    EXPECT_EQ(s24.get()->palette, nullptr);
 
     // Rows below the grid are accepted and never drawn.
     save(blank(512, 325, 8), (dir / "tall.bmp").string());
-    owned_sheet tall;
-    ASSERT_EQ(read_shape((dir / "tall.bmp").string(), &tall.sheet).result, 0);
-    EXPECT_EQ(tall.sheet.tile_height, 32);
+    scoped_tile_sheet tall;
+    ASSERT_EQ(read_shape((dir / "tall.bmp").string(), tall.get()).result, 0);
+    EXPECT_EQ(tall.get()->tile_height, 32);
 }
 
 TEST(ShapeBitmap, RefusalsPrintTheirLines) {
@@ -104,21 +107,21 @@ TEST(ShapeBitmap, RefusalsPrintTheirLines) {
     for (const refusal& c : cases) {
         const std::string path = (dir / "shape.bmp").string();
         save(blank(c.width, c.height, 24), path);
-        owned_sheet s;
-        const read_run run = read_shape(path, &s.sheet);
+        scoped_tile_sheet s;
+        const read_run run = read_shape(path, s.get());
         EXPECT_EQ(run.result, -1);
         EXPECT_EQ(run.output, c.output) << c.width << "x" << c.height;
     }
-    owned_sheet missing;
+    scoped_tile_sheet missing;
     const std::string nowhere = (dir / "nowhere.bmp").string();
-    const read_run run = read_shape(nowhere, &missing.sheet);
+    const read_run run = read_shape(nowhere, missing.get());
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.output, "error: open '" + nowhere + "'\n");
 
     const std::string text = (dir / "text.bmp").string();
     write_file_bytes(text, std::vector<uint8_t>(100, 'x'));
-    owned_sheet bad;
-    const read_run bad_run = read_shape(text, &bad.sheet);
+    scoped_tile_sheet bad;
+    const read_run bad_run = read_shape(text, bad.get());
     EXPECT_EQ(bad_run.result, -1);
     EXPECT_EQ(bad_run.output,
               "error: read_bitmap() - can't read bitmap header\nerror: read '" + text + "'\n");
@@ -144,30 +147,23 @@ TEST(MaskBitmap, WhiterHalfIsTransparentAtEveryBitCount) {
             if (bits == 8) {
                 p.palette[i] = {c.blue, c.green, c.red, 0};
                 px[0] = static_cast<uint8_t>(i);
-            } else if (bits == 16) {
-                // Components whose 5-bit form widens back to the same class.
-                const int r = c.red >> 3, g = c.green >> 3, b = c.blue >> 3;
-                const int value = (r << 10) | (g << 5) | b;
-                px[0] = static_cast<uint8_t>(value);
-                px[1] = static_cast<uint8_t>(value >> 8);
             } else {
-                px[0] = c.blue;
-                px[1] = c.green;
-                px[2] = c.red;
+                // At 16 bits the components' 5-bit forms widen back to the same class.
+                put_colour_pixel(px, palette_entry{c.blue, c.green, c.red, 0}, bits);
             }
         }
         const std::string path = (dir / "mask.bmp").string();
         save(p, path);
-        owned_sheet m;
-        const read_run run = read_mask(path, &m.sheet, 1, 1);
+        scoped_tile_sheet m;
+        const read_run run = read_mask(path, m.get(), 1, 1);
         ASSERT_EQ(run.result, 0) << run.output;
-        EXPECT_EQ(m.sheet.bit_count, 1);
-        EXPECT_EQ(m.sheet.bytes_per_pixel, 1);
-        ASSERT_NE(m.sheet.palette, nullptr);
-        EXPECT_EQ(m.sheet.palette[1].red, 255);
-        EXPECT_EQ(m.sheet.palette[1].reserved, 0);
+        EXPECT_EQ(m.get()->bit_count, 1);
+        EXPECT_EQ(m.get()->bytes_per_pixel, 1);
+        ASSERT_NE(m.get()->palette, nullptr);
+        EXPECT_EQ(m.get()->palette[1].red, 255);
+        EXPECT_EQ(m.get()->palette[1].reserved, 0);
         for (size_t i = 0; i < colours.size(); ++i) {
-            EXPECT_EQ(m.sheet.pixels[i], colours[i].expected) << bits << " bits, colour " << i;
+            EXPECT_EQ(m.get()->pixels[i], colours[i].expected) << bits << " bits, colour " << i;
         }
     }
 }
@@ -180,26 +176,26 @@ TEST(MaskBitmap, ColourNotIndexDecides) {
     p.pixels[1] = 1;
     const std::string path = (dir / "mask.bmp").string();
     save(p, path);
-    owned_sheet m;
-    ASSERT_EQ(read_mask(path, &m.sheet, 1, 1).result, 0);
-    EXPECT_EQ(m.sheet.pixels[0], 1);
-    EXPECT_EQ(m.sheet.pixels[1], 0);
+    scoped_tile_sheet m;
+    ASSERT_EQ(read_mask(path, m.get(), 1, 1).result, 0);
+    EXPECT_EQ(m.get()->pixels[0], 1);
+    EXPECT_EQ(m.get()->pixels[1], 0);
 }
 
 TEST(MaskBitmap, SizeMustMatchTheShapeGrid) {
     scratch_dir dir;
     const std::string path = (dir / "mask.bmp").string();
     save(blank(512, 325, 4), path);
-    owned_sheet tall;
-    const read_run run = read_mask(path, &tall.sheet, 32, 32);
+    scoped_tile_sheet tall;
+    const read_run run = read_mask(path, tall.get(), 32, 32);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.output, "error: illegal mask bitmap size\n");
-    EXPECT_NE(tall.sheet.palette, nullptr);  // stays for the caller to release
+    EXPECT_NE(tall.get()->palette, nullptr);  // stays for the caller to release
 
     save(blank(512, 320, 4), path);
-    owned_sheet fits;
-    EXPECT_EQ(read_mask(path, &fits.sheet, 32, 32).result, 0);
-    EXPECT_EQ(fits.sheet.tile_width, 32);
+    scoped_tile_sheet fits;
+    EXPECT_EQ(read_mask(path, fits.get(), 32, 32).result, 0);
+    EXPECT_EQ(fits.get()->tile_width, 32);
 }
 
 }  // namespace

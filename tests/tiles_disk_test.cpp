@@ -9,6 +9,7 @@
 #include "fat12_builder.h"
 #include "test_support.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
@@ -18,14 +19,10 @@ constexpr int plane_bytes = 128;
 std::vector<uint8_t> empty_tiles(int count) { return std::vector<uint8_t>(count * 512, 0); }
 
 struct sheets {
-    tile_sheet shapes{};
-    tile_sheet masks{};
-    ~sheets() {
-        free_tile_sheet(&shapes);
-        free_tile_sheet(&masks);
-    }
-    uint8_t shape(int tile, int x, int y) const { return shapes.pixels[offset(tile, x, y)]; }
-    uint8_t mask(int tile, int x, int y) const { return masks.pixels[offset(tile, x, y)]; }
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    uint8_t shape(int tile, int x, int y) const { return shapes.get()->pixels[offset(tile, x, y)]; }
+    uint8_t mask(int tile, int x, int y) const { return masks.get()->pixels[offset(tile, x, y)]; }
     static int offset(int tile, int x, int y) {
         return ((tile / 16) * 32 + y) * 512 + (tile % 16) * 32 + x;
     }
@@ -42,8 +39,8 @@ disk_run read_sheets(const std::vector<fat12_file>& files, sheets* out, bool wit
     write_file_bytes(image, build_fat12_image(fat12_layout::sectors_1232, files));
     disk_run run{};
     run.output = capture_stdout([&] {
-        run.result = read_shapes_from_disk(image.c_str(), 4096, &out->shapes,
-                                           with_mask ? &out->masks : nullptr);
+        run.result = read_shapes_from_disk(image.c_str(), 4096, out->shapes.get(),
+                                           with_mask ? out->masks.get() : nullptr);
     });
     // Make the printed path independent of the scratch folder.
     run.output = replace_all(run.output, image.string(), "IMAGE");
@@ -73,12 +70,12 @@ TEST(DiskTiles, PlanesBuildColourIndicesAndTheMask) {
                                      &s, true);
     ASSERT_EQ(run.result, 0) << run.output;
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(s.shapes.tile_width, 32);
-    EXPECT_EQ(s.shapes.tile_height, 32);
-    EXPECT_EQ(s.shapes.bit_count, 4);
-    EXPECT_EQ(s.shapes.bytes_per_pixel, 1);
-    EXPECT_EQ(s.masks.bit_count, 1);
-    EXPECT_EQ(s.masks.bytes_per_pixel, 1);
+    EXPECT_EQ(s.shapes.get()->tile_width, 32);
+    EXPECT_EQ(s.shapes.get()->tile_height, 32);
+    EXPECT_EQ(s.shapes.get()->bit_count, 4);
+    EXPECT_EQ(s.shapes.get()->bytes_per_pixel, 1);
+    EXPECT_EQ(s.masks.get()->bit_count, 1);
+    EXPECT_EQ(s.masks.get()->bytes_per_pixel, 1);
 
     EXPECT_EQ(s.shape(0, 0, 0), 8);
     EXPECT_EQ(s.mask(0, 0, 0), 1);
@@ -89,17 +86,17 @@ TEST(DiskTiles, PlanesBuildColourIndicesAndTheMask) {
     EXPECT_EQ(s.shape(0, 2, 0), 0);
     EXPECT_EQ(s.shape(114, 5, 31), 1);
     EXPECT_EQ(s.shape(128, 0, 0), 2);     // sheet pixel (0, 256)
-    EXPECT_EQ(s.shapes.pixels[256 * 512], 2);
+    EXPECT_EQ(s.shapes.get()->pixels[256 * 512], 2);
     EXPECT_EQ(s.shape(156, 31, 31), 4);   // first BI2 tile is sheet pixel (0, 288)
     EXPECT_EQ(s.mask(156, 31, 31), 0);
 
     // The palette is the fixed one, fourth bytes included; the mask palette is black and white.
     for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(std::memcmp(&s.shapes.palette[i], &disk_palette[i], 4), 0) << i;
+        EXPECT_EQ(std::memcmp(&s.shapes.get()->palette[i], &disk_palette[i], 4), 0) << i;
     }
-    EXPECT_EQ(s.shapes.palette[8].reserved, 0xFF);
+    EXPECT_EQ(s.shapes.get()->palette[8].reserved, 0xFF);
     const uint8_t mask_bytes[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(std::memcmp(s.masks.palette, mask_bytes, 8), 0);
+    EXPECT_EQ(std::memcmp(s.masks.get()->palette, mask_bytes, 8), 0);
 }
 
 TEST(DiskTiles, PlacesWithoutATileStayEmpty) {
@@ -130,9 +127,9 @@ TEST(DiskTiles, NamesMatchWhateverTheirCaseAndNoMaskMeansNoMaskBuffers) {
         {"u2tile.bin", bin}, {"U2Tile.Bi1", empty_tiles(13)}, {"u2tile.BI2", empty_tiles(13)}};
     ASSERT_EQ(read_sheets(files, &with_mask, true).result, 0);
     ASSERT_EQ(read_sheets(files, &without_mask, false).result, 0);
-    EXPECT_EQ(std::memcmp(with_mask.shapes.pixels, without_mask.shapes.pixels, 512 * 320), 0);
-    EXPECT_EQ(without_mask.masks.pixels, nullptr);
-    EXPECT_EQ(without_mask.masks.palette, nullptr);
+    EXPECT_EQ(std::memcmp(with_mask.shapes.get()->pixels, without_mask.shapes.get()->pixels, 512 * 320), 0);
+    EXPECT_EQ(without_mask.masks.get()->pixels, nullptr);
+    EXPECT_EQ(without_mask.masks.get()->palette, nullptr);
 }
 
 TEST(DiskTiles, ShortFilesDecodeWhatTheyHoldAndWarn) {
@@ -170,8 +167,8 @@ TEST(DiskTiles, FailuresPrintTheirLines) {
         EXPECT_EQ(run.result, -1);
         EXPECT_EQ(run.output, c.output);
         // Buffers stay with the caller, who releases them.
-        EXPECT_NE(s.shapes.pixels, nullptr);
-        EXPECT_NE(s.masks.palette, nullptr);
+        EXPECT_NE(s.shapes.get()->pixels, nullptr);
+        EXPECT_NE(s.masks.get()->palette, nullptr);
     }
 }
 
@@ -181,7 +178,7 @@ TEST(DiskTiles, AnImageThatDoesNotOpen) {
     sheets s;
     int result = 0;
     const std::string output =
-        capture_stdout([&] { result = read_shapes_from_disk(missing.c_str(), 4096, &s.shapes, &s.masks); });
+        capture_stdout([&] { result = read_shapes_from_disk(missing.c_str(), 4096, s.shapes.get(), s.masks.get()); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output,
               "open error '" + missing + "'\nerror: read disk image '" + missing + "'\n");

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
 #include "bytes/little_endian.h"
+#include "platform/malloc_ptr.h"
 
 namespace {
 
@@ -205,8 +205,7 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     if (height == 0 || row_bytes == 0)
         return 0;
     const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
-    std::unique_ptr<uint8_t, decltype(&free)> block(
-        static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)), &free);
+    const malloc_ptr<uint8_t> block(static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)));
     if (!block) {
         puts("error: memory exhaust!");
         return bitmap_memory_exhausted;

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
 #include "bytes/little_endian.h"
+#include "platform/malloc_ptr.h"
 
 int make_bitmap_header(bitmap_header* header, uint32_t width, uint32_t height, uint16_t bit_count) {
     header->reserved1 = 0;
@@ -90,7 +90,7 @@ int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_coun
     }
     // 1- and 4-bit rows are packed (and padded) into a block, written before it is reused.
     uint8_t local_block[bitmap_block_bytes];
-    std::unique_ptr<uint8_t, decltype(&free)> long_row(nullptr, &free);
+    malloc_ptr<uint8_t> long_row;
     uint8_t* block = local_block;
     if (row_bytes > sizeof local_block) {
         long_row.reset(static_cast<uint8_t*>(malloc(row_bytes)));

@@ -16,45 +16,42 @@ enum class option_kind {
     output_dir, export_sheets, header_size, list, verbose, version,
 };
 
-struct option_name {
-    const char* name;
+// One row per option: its spellings, what it does, and, when it takes a value (the next
+// argument), the line printed when that value is missing. A new option is one row here and
+// its effect in parse_command_line.
+struct option_row {
+    const char* names[3];       // unused places are null
     option_kind kind;
+    const char* missing_value;  // null: the option takes no value
 };
 
-constexpr option_name option_names[] = {
-    {"-d", option_kind::disk},           {"--disk", option_kind::disk},
-    {"--game-disk", option_kind::disk},  {"-s", option_kind::shape},
-    {"--shape", option_kind::shape},     {"-m", option_kind::mask},
-    {"--mask", option_kind::mask},       {"-M", option_kind::no_mask},
-    {"--no-mask", option_kind::no_mask}, {"-N", option_kind::no_shores},
-    {"--no-shores", option_kind::no_shores}, {"-n", option_kind::no_npcs},
-    {"--no-npcs", option_kind::no_npcs}, {"-t", option_kind::time_doors},
-    {"--time-doors", option_kind::time_doors}, {"--overwrite", option_kind::overwrite},
-    {"-?", option_kind::help},           {"--help", option_kind::help},
+constexpr option_row option_table[] = {
+    {{"-d", "--disk", "--game-disk"}, option_kind::disk, "error: no disk image filename"},
+    {{"-s", "--shape"}, option_kind::shape, "error: no shape bitmap filename"},
+    {{"-m", "--mask"}, option_kind::mask, "error: no mask bitmap filename"},
+    {{"-M", "--no-mask"}, option_kind::no_mask, nullptr},
+    {{"-N", "--no-shores"}, option_kind::no_shores, nullptr},
+    {{"-n", "--no-npcs"}, option_kind::no_npcs, nullptr},
+    {{"-t", "--time-doors"}, option_kind::time_doors, nullptr},
+    {{"--overwrite"}, option_kind::overwrite, nullptr},
+    {{"-?", "--help"}, option_kind::help, nullptr},
     // Long options only, documented in the README and the manual page; the usage text
     // lists the options above.
-    {"--output-dir", option_kind::output_dir}, {"--export-sheets", option_kind::export_sheets},
-    {"--header-size", option_kind::header_size}, {"--list", option_kind::list},
-    {"--verbose", option_kind::verbose},   {"--version", option_kind::version},
+    {{"--output-dir"}, option_kind::output_dir, "error: no output directory name"},
+    {{"--export-sheets"}, option_kind::export_sheets, nullptr},
+    {{"--header-size"}, option_kind::header_size, "error: no header size"},
+    {{"--list"}, option_kind::list, nullptr},
+    {{"--verbose"}, option_kind::verbose, nullptr},
+    {{"--version"}, option_kind::version, nullptr},
 };
 
-const option_name* find_option(const char* argument) {
-    for (const option_name& option : option_names) {
-        if (std::strcmp(option.name, argument) == 0) return &option;
+const option_row* find_option(const char* argument) {
+    for (const option_row& option : option_table) {
+        for (const char* name : option.names) {
+            if (name != nullptr && std::strcmp(name, argument) == 0) return &option;
+        }
     }
     return nullptr;
-}
-
-// The line printed when a value option stands last; null for options without a value.
-const char* missing_value_message(option_kind kind) {
-    switch (kind) {
-        case option_kind::disk: return "error: no disk image filename";
-        case option_kind::shape: return "error: no shape bitmap filename";
-        case option_kind::mask: return "error: no mask bitmap filename";
-        case option_kind::output_dir: return "error: no output directory name";
-        case option_kind::header_size: return "error: no header size";
-        default: return nullptr;
-    }
 }
 
 void set_defaults(run_settings* settings) {
@@ -104,57 +101,59 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             std::printf("error: illegal parameter '%s'\n", argument);
             return 1;
         }
-        const option_name* option = find_option(argument);
-        if (option != nullptr && option->kind == option_kind::help) {
-            print_usage();
-            return 1;
-        }
-        if (option != nullptr && i + 1 >= argc) {
-            if (const char* message = missing_value_message(option->kind)) {
-                std::puts(message);
-                return 1;
-            }
-        }
+        const option_row* option = find_option(argument);
         if (option == nullptr) {
             std::printf("error: unknown option '%s'\n", argument);
             return 1;
         }
+        if (option->kind == option_kind::help) {
+            print_usage();
+            return 1;
+        }
+        const char* value = nullptr;
+        if (option->missing_value != nullptr) {
+            if (i + 1 >= argc) {
+                std::puts(option->missing_value);
+                return 1;
+            }
+            value = argv[++i];
+        }
         switch (option->kind) {
-            case option_kind::disk: settings->disk_image = argv[++i]; break;
+            case option_kind::disk: settings->disk_image = value; break;
             case option_kind::shape:
-                settings->shape_bitmap = argv[++i];
-                settings->use_bitmap_files = 1;
+                settings->shape_bitmap = value;
+                settings->use_bitmap_files = true;
                 break;
             case option_kind::mask:
-                settings->mask_bitmap = argv[++i];
-                settings->use_bitmap_files = 1;
+                settings->mask_bitmap = value;
+                settings->use_bitmap_files = true;
                 break;
             case option_kind::no_mask:
-                settings->no_mask = 1;
+                settings->no_mask = true;
                 settings->mask_bitmap = nullptr;
                 break;
-            case option_kind::no_shores: settings->no_shores = 1; break;
-            case option_kind::no_npcs: settings->no_npcs = 1; break;
-            case option_kind::time_doors: settings->time_doors = 1; break;
-            case option_kind::overwrite: settings->overwrite = 1; break;
+            case option_kind::no_shores: settings->no_shores = true; break;
+            case option_kind::no_npcs: settings->no_npcs = true; break;
+            case option_kind::time_doors: settings->time_doors = true; break;
+            case option_kind::overwrite: settings->overwrite = true; break;
             case option_kind::help: break;  // answered above
-            case option_kind::output_dir: settings->output_dir = argv[++i]; break;
-            case option_kind::export_sheets: settings->export_sheets = 1; break;
+            case option_kind::output_dir: settings->output_dir = value; break;
+            case option_kind::export_sheets: settings->export_sheets = true; break;
             case option_kind::header_size:
-                if (!parse_header_size(argv[++i], &settings->header_size)) {
-                    std::printf("error: illegal header size '%s'\n", argv[i]);
+                if (!parse_header_size(value, &settings->header_size)) {
+                    std::printf("error: illegal header size '%s'\n", value);
                     return 1;
                 }
                 break;
-            case option_kind::list: settings->list_only = 1; break;
-            case option_kind::verbose: settings->verbose = 1; break;
+            case option_kind::list: settings->list_only = true; break;
+            case option_kind::verbose: settings->verbose = true; break;
             case option_kind::version:
                 // Answered at once, like "--help": later arguments are not examined.
-                settings->show_version = 1;
+                settings->show_version = true;
                 return 0;
         }
     }
-    if (settings->no_mask) settings->no_shores = 1;
+    if (settings->no_mask) settings->no_shores = true;
     return 0;
 }
 

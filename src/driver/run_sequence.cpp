@@ -11,36 +11,30 @@
 #include "maps/map_output.h"
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
+#include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
-#include "tiles/tile_sheet.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
 // Where the output files go: the bare file names (the current directory), or the output
 // directory joined with each name in one buffer made once for the run.
 struct output_paths {
-    char* buffer;          // the directory and '/', with room for the longest name; or null
-    size_t prefix_length;  // bytes of the buffer before the file name
+    malloc_ptr<char> buffer;  // the directory and '/', with room for the longest name; or null
+    size_t prefix_length;     // bytes of the buffer before the file name
 };
 
-// Everything the run owns; release_run frees whatever is present, on every path.
+// Everything the run allocates; each owner releases its part on every path out of the run.
 struct run_buffers {
-    tile_sheet shapes;
-    tile_sheet masks;
-    map_record* records;  // all 31 maps, loaded before the first is drawn
-    image_buffer image;   // one picture, reused for every map
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    malloc_ptr<map_record> records;      // all 31 maps, loaded before the first is drawn
+    malloc_ptr<uint8_t> picture_pixels;  // the pixels of image
+    image_buffer image;                  // one picture, reused for every map
     output_paths paths;
 };
-
-void release_run(run_buffers* run) {
-    free_tile_sheet(&run->shapes);
-    free_tile_sheet(&run->masks);
-    std::free(run->image.pixels);
-    std::free(run->records);
-    std::free(run->paths.buffer);
-}
 
 // Sets up the output paths for the output directory (none: the current directory).
 // 0, or -1 after printing why.
@@ -58,13 +52,13 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     const size_t length = std::strlen(directory);
     // A directory written with a trailing '/' gets no second one.
     const bool add_separator = length > 0 && directory[length - 1] != '/';
-    paths->buffer = static_cast<char*>(std::malloc(length + 1 + longest + 1));
+    paths->buffer.reset(static_cast<char*>(std::malloc(length + 1 + longest + 1)));
     if (paths->buffer == nullptr) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    std::memcpy(paths->buffer, directory, length);
-    if (add_separator) paths->buffer[length] = '/';
+    std::memcpy(paths->buffer.get(), directory, length);
+    if (add_separator) paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
     return 0;
 }
@@ -72,8 +66,8 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
 // The path to write a file of this name to; valid until the next call.
 const char* output_path(output_paths* paths, const char* name) {
     if (paths->buffer == nullptr) return name;
-    std::strcpy(paths->buffer + paths->prefix_length, name);
-    return paths->buffer;
+    std::strcpy(paths->buffer.get() + paths->prefix_length, name);
+    return paths->buffer.get();
 }
 
 // Writes one picture under its file name with the overwrite question. 0, or -1 after the
@@ -92,12 +86,12 @@ int write_output(const run_settings* settings, output_paths* paths, const char* 
 // Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.
 int export_sheets(const run_settings* settings, run_buffers* run) {
     image_buffer view;
-    if (sheet_image(&run->shapes, &view) < 0 ||
+    if (view_sheet_as_image(run->shapes.get(), &view) < 0 ||
         write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
         return -1;
     }
-    if (run->masks.pixels == nullptr) return 0;
-    if (sheet_image(&run->masks, &view) < 0 ||
+    if (run->masks.get()->pixels == nullptr) return 0;
+    if (view_sheet_as_image(run->masks.get(), &view) < 0 ||
         write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
         return -1;
     }
@@ -111,21 +105,23 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
             std::puts("error: shape bitmap is not specified");
             return -1;
         }
-        if (read_shape_bitmap(settings->shape_bitmap, &run->shapes, sheet_tiles_per_row,
+        if (read_shape_bitmap(settings->shape_bitmap, run->shapes.get(), sheet_tiles_per_row,
                               sheet_tile_rows) < 0) {
             std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
             return -1;
         }
         if (settings->mask_bitmap != nullptr &&
-            read_mask_bitmap(settings->mask_bitmap, &run->masks, run->shapes.tile_width,
-                             run->shapes.tile_height, sheet_tiles_per_row, sheet_tile_rows) < 0) {
+            read_mask_bitmap(settings->mask_bitmap, run->masks.get(), run->shapes.get()->tile_width,
+                             run->shapes.get()->tile_height, sheet_tiles_per_row,
+                             sheet_tile_rows) < 0) {
             std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
             return -1;
         }
         return 0;
     }
-    tile_sheet* masks = settings->no_mask ? nullptr : &run->masks;
-    if (read_shapes_from_disk(settings->disk_image, settings->header_size, &run->shapes, masks) < 0) {
+    tile_sheet* masks = settings->no_mask ? nullptr : run->masks.get();
+    if (read_shapes_from_disk(settings->disk_image, settings->header_size, run->shapes.get(),
+                              masks) < 0) {
         std::puts("error: read shapes from disk image");
         return -1;
     }
@@ -133,17 +129,19 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
 }
 
 // Sizes the picture from the shape sheet (64 x 64 tiles) and allocates its pixels. 0 or -1.
-int size_picture(const tile_sheet* shapes, image_buffer* image) {
+int size_picture(run_buffers* run) {
+    image_buffer* image = &run->image;
     // The byte count must fit the picture's 32-bit size; tested before anything is allocated.
-    if (size_tile_picture(shapes, map_columns, map_rows, image) < 0) {
+    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, image) < 0) {
         std::puts("error: shape tiles too large for a map picture");
         return -1;
     }
-    image->pixels = static_cast<uint8_t*>(std::malloc(image->size));
-    if (image->pixels == nullptr) {
+    run->picture_pixels.reset(static_cast<uint8_t*>(std::malloc(image->size)));
+    if (run->picture_pixels == nullptr) {
         std::puts("error: memory exhausted!");
         return -1;
     }
+    image->pixels = run->picture_pixels.get();
     std::memset(image->pixels, 0, image->size);
     return 0;
 }
@@ -156,24 +154,25 @@ int run_sequence(const run_settings* settings) {
     if (prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
-        size_picture(&run.shapes, &run.image) == 0) {
-        run.records = static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count));
+        size_picture(&run) == 0) {
+        run.records.reset(static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
         if (run.records == nullptr) {
             std::puts("error: memory exhausted!");
         } else if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
-                                 run.records) < 0) {
+                                 run.records.get()) < 0) {
             std::printf("error: read image file '%s'\n", settings->disk_image);
         } else {
+            const draw_options options{settings->time_doors, settings->no_npcs,
+                                       settings->no_shores};
             int row = 0;
             for (; row < map_count; ++row) {
                 const map_entry* entry = &map_catalogue[row];
-                draw_map(&run.image, &run.shapes, &run.masks, entry, &run.records[row],
-                         settings->time_doors, settings->no_npcs, settings->no_shores);
+                draw_map(&run.image, run.shapes.get(), run.masks.get(), entry,
+                         &run.records.get()[row], &options);
                 if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0) break;
             }
             if (row == map_count) status = 0;
         }
     }
-    release_run(&run);
     return status;
 }

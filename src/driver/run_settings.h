@@ -10,19 +10,19 @@ constexpr uint32_t default_header_size = 4096;
 constexpr uint32_t max_header_size = 1048576;
 
 struct run_settings {
-    const char* disk_image;     // borrowed from the argument vector
-    uint32_t header_size;       // length of the container header in front of the sectors
-    const char* shape_bitmap;   // or null
-    const char* mask_bitmap;    // or null
-    int use_bitmap_files;
-    int no_mask;
-    int no_shores;
-    int no_npcs;
-    int time_doors;
-    int overwrite;
-    const char* output_dir;     // folder the files are written into, or null for the current one
-    int export_sheets;          // also write the two tile sheets as pictures
-    int list_only;              // print the map catalogue and the root directory, write nothing
-    int verbose;                // one line for every file written
-    int show_version;           // print the version and end
+    const char* disk_image;    // borrowed from the argument vector
+    uint32_t header_size;      // length of the container header in front of the sectors
+    const char* shape_bitmap;  // or null
+    const char* mask_bitmap;   // or null
+    bool use_bitmap_files;
+    bool no_mask;
+    bool no_shores;
+    bool no_npcs;
+    bool time_doors;
+    bool overwrite;
+    const char* output_dir;  // folder the files are written into, or null for the current one
+    bool export_sheets;      // also write the two tile sheets as pictures
+    bool list_only;          // print the map catalogue and the root directory, write nothing
+    bool verbose;            // one line for every file written
+    bool show_version;       // print the version and end
 };

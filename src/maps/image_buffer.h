@@ -1,4 +1,5 @@
-// One map picture, drawn by draw_map and written by write_map_bitmap.
+// A picture for write_map_bitmap: a map drawn by draw_map, or a tile sheet seen through
+// view_sheet_as_image. It owns nothing.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@ struct image_buffer {
     uint32_t height;
     int32_t bit_count;
     uint32_t size;                 // bytes of pixels
-    uint8_t* pixels;               // owned; rows from the top
-    const palette_entry* palette;  // borrowed from the shape sheet
+    uint8_t* pixels;               // the caller's buffer, or a sheet's; rows from the top
+    const palette_entry* palette;  // borrowed from the sheet whose tiles it shows
 };
 
 // Describes a picture of tiles_across x tiles_down tiles of the sheet: size, bit count and

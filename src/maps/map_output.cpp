@@ -5,23 +5,24 @@
 
 #include "bitmap/bitmap_file.h"
 #include "platform/platform.h"
+#include "platform/scoped_file.h"
 
-int ask_yes_no(const char* prompt) {
+bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
     std::fflush(stdout);
     for (;;) {
         const int c = std::getchar();
-        if (c == 'y' || c == 'Y') return 1;
-        if (c == 'n' || c == 'N') return 0;
+        if (c == 'y' || c == 'Y') return true;
+        if (c == 'n' || c == 'N') return false;
         if (c == EOF) {
             // No answer will ever come: take it as no, and end the question's open line.
             std::putchar('\n');
-            return 0;
+            return false;
         }
     }
 }
 
-int write_map_bitmap(const char* path, const image_buffer* image, int overwrite) {
+int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
     if (!bit_count_fits ||
@@ -30,20 +31,20 @@ int write_map_bitmap(const char* path, const image_buffer* image, int overwrite)
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!overwrite && platform_stat64(path) == 0) {
+    if (!overwrite && platform_path_exists(path)) {
         std::printf("'%s' already exists\n", path);
         if (!ask_yes_no("overwrite ?")) return -1;
     }
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
+    scoped_file file(std::fopen(path, "wb"));
+    if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
         return -1;
     }
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
-    bool written = write_bitmap(file, &header, image->palette, image->pixels) >= 0;
-    written = written && std::fflush(file) == 0 && std::ferror(file) == 0;
-    written = std::fclose(file) == 0 && written;
+    bool written = write_bitmap(file.get(), &header, image->palette, image->pixels) >= 0;
+    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    written = file.close() && written;
     if (!written) {
         std::printf("error: write bitmap '%s'\n", path);
         return -1;

@@ -4,6 +4,6 @@
 #include "maps/image_buffer.h"
 
 // 0 when the file was written and closed, -1 otherwise (also when the user said no).
-int write_map_bitmap(const char* path, const image_buffer* image, int overwrite);
-// 1 for yes, 0 for no (end of input counts as no).
-int ask_yes_no(const char* prompt);
+int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite);
+// True for yes, false for no (end of input counts as no).
+bool ask_yes_no(const char* prompt);

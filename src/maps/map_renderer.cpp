@@ -157,8 +157,7 @@ void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_
 }  // namespace
 
 void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,
-              const map_entry* entry, const map_record* record, int time_doors, int no_npcs,
-              int no_shores) {
+              const map_entry* entry, const map_record* record, const draw_options* options) {
     draw_geometry g;
     g.tile_width = shapes->tile_width;
     g.tile_height = shapes->tile_height;
@@ -171,7 +170,7 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
 
     // The rule switches figures off for this map only; the caller's setting stays.
     const bool npcs_drawn =
-        !no_npcs && !(entry->fixed_npcs != 0 && npc_on_trigger_tile(record));
+        !options->no_npcs && !(entry->fixed_npcs != 0 && npc_on_trigger_tile(record));
     uint8_t cell_npc[map_rows][map_columns];
     if (npcs_drawn)
         find_cell_npcs(record, cell_npc);
@@ -186,11 +185,11 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
             int npc = cell_npc[y][x];
             int shore = no_tile;
             if (base >= shore_tile_first && base <= shore_tile_last) {
-                if (!no_shores) shore = base;
+                if (!options->no_shores) shore = base;
                 base = ground_tile;
             }
             if (entry->tile_base != 0 && base <= planet_tile_last) base += entry->tile_base;
-            if (time_doors && is_time_door(entry, x, y)) base = time_door_tile;
+            if (options->time_doors && is_time_door(entry, x, y)) base = time_door_tile;
             if (!has_picture(npc)) npc = no_tile;
             cells[x] = cell_from_tiles(base, shore, npc, shapes, mask_pixels, g);
         }

@@ -13,6 +13,12 @@ constexpr int time_door_tile = 43;
 constexpr int shore_tile_first = 100;
 constexpr int shore_tile_last = 114;
 
+// What the user asked to draw differently; all false draws the maps as they are.
+struct draw_options {
+    bool time_doors = false;  // the doors of the map's period cover their cells
+    bool no_npcs = false;     // no figures
+    bool no_shores = false;   // shore cells show plain ground
+};
+
 void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,
-              const map_entry* entry, const map_record* record, int time_doors, int no_npcs,
-              int no_shores);
+              const map_entry* entry, const map_record* record, const draw_options* options);

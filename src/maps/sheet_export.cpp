@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-int sheet_image(const tile_sheet* sheet, image_buffer* view) {
+int view_sheet_as_image(const tile_sheet* sheet, image_buffer* view) {
     *view = image_buffer{};
     if (sheet->pixels == nullptr || sheet->tile_width <= 0 || sheet->tile_height <= 0 ||
         sheet->bytes_per_pixel <= 0) {

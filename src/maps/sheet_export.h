@@ -11,4 +11,4 @@ constexpr const char* mask_sheet_file_name = "u2.masks.bmp";
 // (rows below the grid, which a user's picture may have, are left out), so that
 // write_map_bitmap writes it. The view borrows the pixels and the palette. 0, or -1 after
 // printing why when the sheet has no pixels or is too large for one picture.
-int sheet_image(const tile_sheet* sheet, image_buffer* view);
+int view_sheet_as_image(const tile_sheet* sheet, image_buffer* view);

@@ -5,19 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
-int platform_stat64(const char* path) {
+bool platform_path_exists(const char* path) {
     struct stat status;
-    return stat(path, &status) == 0 ? 0 : -1;
+    return stat(path, &status) == 0;
 }
 
-int platform_is_regular_file(const char* path) {
+bool platform_is_regular_file(const char* path) {
     struct stat status;
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-int platform_is_directory(const char* path) {
+bool platform_is_directory(const char* path) {
     struct stat status;
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? 1 : 0;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 static int fold_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }

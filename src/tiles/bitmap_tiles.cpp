@@ -3,42 +3,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/convert.h"
+#include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/scoped_file.h"
 
 // Index 0 black (opaque), index 1 white (transparent).
 const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
 namespace {
 
-struct free_deleter {
-    void operator()(void* buffer) const { std::free(buffer); }
-};
-
-// Closes the picture file on every path out of a reader. Only a regular file is opened:
-// opening a named pipe that nobody writes to would wait forever.
-class scoped_file {
-public:
-    explicit scoped_file(const char* path)
-        : file_(platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr) {}
-    ~scoped_file() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    scoped_file(const scoped_file&) = delete;
-    scoped_file& operator=(const scoped_file&) = delete;
-    FILE* get() const { return file_; }
-
-private:
-    FILE* file_;
-};
+// Only a regular file is opened: opening a named pipe that nobody writes to would wait forever.
+FILE* open_picture(const char* path) {
+    return platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr;
+}
 
 // Opens and reads a whole picture into the slots; prints the reader's lines on failure.
 bool read_picture(const char* path, bitmap_header* header, palette_entry** palette,
                   uint8_t** pixels) {
-    scoped_file file(path);
+    const scoped_file file(open_picture(path));
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
         return false;
@@ -85,8 +70,8 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     uint8_t* pixels = nullptr;
     const bool read = read_picture(path, &header, &palette, &pixels);
     // The picture's own buffers live only for this call.
-    const std::unique_ptr<palette_entry, free_deleter> palette_owner(palette);
-    const std::unique_ptr<uint8_t, free_deleter> pixels_owner(pixels);
+    const malloc_ptr<palette_entry> palette_owner(palette);
+    const malloc_ptr<uint8_t> pixels_owner(pixels);
     if (!read) return -1;
 
     set_grid(masks, header, tiles_per_row, tile_rows, 1);

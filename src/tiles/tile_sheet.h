@@ -1,5 +1,6 @@
-// A grid of equal tiles in one pixel buffer: the shape sheet and the mask sheet,
-// and their two producers (the game's tile files, or the user's pictures).
+// A grid of equal tiles in one pixel buffer: the shape sheet and the mask sheet. The game's
+// tile files (disk_tiles.h) or the user's pictures (bitmap_tiles.h) fill one with buffers from
+// malloc, which free_tile_sheet (or a scoped_tile_sheet) releases.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,8 @@ struct tile_sheet {
     int32_t tile_rows;
     int32_t bit_count;
     int32_t bytes_per_pixel;
-    uint8_t* pixels;         // owned; 16 * tile_width pixels per row, rows from the top
-    palette_entry* palette;  // owned, or null for 16, 24 and 32 bits
+    uint8_t* pixels;         // 16 * tile_width pixels per row, rows from the top
+    palette_entry* palette;  // or null for 16, 24 and 32 bits
 };
 
 constexpr int sheet_tiles_per_row = 16;

@@ -1,5 +1,5 @@
 // Helpers for BMP tests: a reference encoder written independently of the bitmap module,
-// streams over byte vectors, stdout capture, SHA-256 and sample pixel buffers.
+// streams over byte vectors, sample pixel buffers, and reading pixels back from files.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "platform/scoped_file.h"
 #include "test_support.h"
 
 // Padded file row length by the textbook formula ((w * bits + 31) / 32) * 4.
@@ -35,12 +36,10 @@ std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_coun
 // 2^bit_count distinct entries with nonzero fourth bytes.
 std::vector<palette_entry> sample_palette(int bit_count);
 
-// A temporary binary stream holding the bytes, positioned at the start; close with fclose.
-FILE* stream_with_bytes(const std::vector<uint8_t>& bytes);
+// A temporary binary stream holding the bytes, positioned at the start.
+scoped_file stream_with_bytes(const std::vector<uint8_t>& bytes);
 // Everything written to the stream so far (it is flushed and rewound first).
 std::vector<uint8_t> stream_contents(FILE* stream);
-
-std::string sha256_hex(const uint8_t* data, size_t length);
 
 // Writes a picture with write_bitmap to memory; the result of write_bitmap lands in *result.
 std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palette_entry* palette,
@@ -50,3 +49,8 @@ std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palet
 // layout (palette lookup at 1, 4 and 8 bits; 5-5-5 widened by x * 255 / 31 at 16 bits).
 std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_count,
                                    const palette_entry* palette, const uint8_t* pixels);
+
+// The little-endian 32-bit value at a byte offset of a file, read without the program's helpers.
+uint32_t bytes_le32(const std::vector<uint8_t>& bytes, size_t at);
+// Colour index of pixel (px, py) of a 4-bit BMP file as the program writes it.
+int bmp4_pixel(const std::vector<uint8_t>& file, int px, int py);

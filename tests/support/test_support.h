@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tiles/tile_sheet.h"
-
 struct command_result {
     int status;          // exit status, or -1 when the command did not exit normally
     std::string output;  // standard output and standard error together
@@ -29,15 +27,6 @@ std::string capture_stdout(const std::function<void()>& action);
 
 // The text with every occurrence of from replaced by to.
 std::string replace_all(std::string text, const std::string& from, const std::string& to);
-
-// A tile sheet whose buffers are released on destruction.
-struct owned_sheet {
-    tile_sheet sheet{};
-    owned_sheet() = default;
-    owned_sheet(const owned_sheet&) = delete;
-    owned_sheet& operator=(const owned_sheet&) = delete;
-    ~owned_sheet() { free_tile_sheet(&sheet); }
-};
 
 // A fresh, empty folder under the system's temporary folder, removed on destruction.
 class scratch_dir {

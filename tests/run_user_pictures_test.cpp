@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "bmp_fixtures.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
-#include "render_reference.h"
+#include "platform/scoped_file.h"
+#include "synthetic_game.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,28 +35,28 @@ struct picture {
 void write_picture(const fs::path& path, int width, int height, const picture& p) {
     bitmap_header header;
     ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(p.bit_count)), 0);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_bitmap(file, &header, p.palette.empty() ? nullptr : p.palette.data(), p.pixels.data()), 0);
-    EXPECT_EQ(std::fclose(file), 0);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(), p.pixels.data()), 0);
+    EXPECT_TRUE(file.close());
 }
 
 // A large 1-bit picture of zeros written block by block, without a pixel buffer.
 void write_blank_1bit_picture(const fs::path& path, uint32_t width, uint32_t height) {
     bitmap_header header;
     ASSERT_EQ(make_bitmap_header(&header, width, height, 1), 0);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
     const palette_entry palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    ASSERT_EQ(write_bitmap_header(file, &header), 0);
-    ASSERT_EQ(write_palette(file, palette, 2), 0);
+    ASSERT_EQ(write_bitmap_header(file.get(), &header), 0);
+    ASSERT_EQ(write_palette(file.get(), palette, 2), 0);
     const std::vector<uint8_t> zeros(1 << 16, 0);
     for (uint32_t left = header.data_size; left > 0;) {
         const size_t n = std::min<size_t>(left, zeros.size());
-        ASSERT_EQ(std::fwrite(zeros.data(), 1, n, file), n);
+        ASSERT_EQ(std::fwrite(zeros.data(), 1, n, file.get()), n);
         left -= static_cast<uint32_t>(n);
     }
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(file.close());
 }
 
 picture random_shapes(int bit_count, std::mt19937& random) {
@@ -90,14 +93,10 @@ std::vector<uint8_t> sheet_pixel(const picture& p, int tile, int c, int r) {
     return {p.pixels.begin() + at * b, p.pixels.begin() + (at + 1) * b};
 }
 
-uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
 // The pixel (px, py) of a BMP file as the in-memory layout holds it: the palette index for
 // 1, 4 and 8 bits, the stored bytes otherwise.
 std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py) {
-    const uint32_t width = le32(file, 18), height = le32(file, 22), offset = le32(file, 10);
+    const uint32_t width = bytes_le32(file, 18), height = bytes_le32(file, 22), offset = bytes_le32(file, 10);
     const int bits = file[28];
     const size_t row = offset + static_cast<size_t>(height - 1 - py) * bitmap_row_size(static_cast<int32_t>(width), bits);
     switch (bits) {
@@ -112,8 +111,8 @@ std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py)
 
 void write_disk(const fs::path& path, bool with_heap = true) {
     std::vector<fat12_file> files;
-    for (game_file& f : build_game_files({})) {
-        if (with_heap || f.name != "HEAP.DAT") files.push_back({f.name, f.data});
+    for (fat12_file& f : build_game_files({})) {
+        if (with_heap || f.name != "HEAP.DAT") files.push_back(std::move(f));
     }
     write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, files));
 }
@@ -129,7 +128,7 @@ struct depth_case {
     int mask_bits;  // 0: no mask picture
 };
 
-TEST(RunPictures, ShapeAndMaskPicturesAtEachBitDepth) {
+TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
     const depth_case cases[] = {{1, 24}, {4, 24}, {8, 1}, {16, 24}, {24, 24}, {32, 1}, {4, 0}, {24, 0}};
     std::mt19937 random(99);
     scratch_dir disk_dir;
@@ -155,8 +154,8 @@ TEST(RunPictures, ShapeAndMaskPicturesAtEachBitDepth) {
         for (const map_entry& entry : map_catalogue) {
             const std::vector<uint8_t> file = read_file_bytes(dir / entry.file_name);
             ASSERT_EQ(file.size(), expected.file_size) << entry.file_name;
-            EXPECT_EQ(le32(file, 18), 128u);
-            EXPECT_EQ(le32(file, 22), 128u);
+            EXPECT_EQ(bytes_le32(file, 18), 128u);
+            EXPECT_EQ(bytes_le32(file, 22), 128u);
             EXPECT_EQ(file[28], dc.shape_bits);
             if (!shapes.palette.empty()) {
                 EXPECT_TRUE(std::equal(file.begin() + 54, file.begin() + 54 + 4 * shapes.palette.size(),
@@ -200,7 +199,7 @@ struct failure_case {
     std::string shell_prefix;  // e.g. a memory limit
 };
 
-TEST(RunPictures, EveryFailureLineOfTheRun) {
+TEST(RunUserPictures, EveryFailureLineOfTheRun) {
     scratch_dir dir;
     write_disk(dir / "game.fdi");
     write_disk(dir / "noheap.fdi", false);

@@ -9,13 +9,16 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
+#include "colour_pixel.h"
 #include "demo_content.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
+#include "platform/scoped_file.h"
 #include "render_reference.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
@@ -32,14 +35,8 @@ void write_demo_shapes(const std::string& path, const tile_sheet& disk, int tile
             uint8_t* out = &pixels[(static_cast<size_t>(y) * width + x) * b];
             if (b == 1) {
                 out[0] = index;
-            } else if (b == 2) {
-                const unsigned value = (colour.red >> 3) << 10 | (colour.green >> 3) << 5 | colour.blue >> 3;
-                out[0] = static_cast<uint8_t>(value);
-                out[1] = static_cast<uint8_t>(value >> 8);
             } else {
-                out[0] = colour.blue;
-                out[1] = colour.green;
-                out[2] = colour.red;
+                put_colour_pixel(out, colour, bit_count);
                 if (b == 4) out[3] = static_cast<uint8_t>(0x80 | index);
             }
         }
@@ -47,10 +44,10 @@ void write_demo_shapes(const std::string& path, const tile_sheet& disk, int tile
     std::vector<palette_entry> palette(256, palette_entry{0, 0, 0, 0});
     for (int i = 0; i < 16; ++i) palette[i] = disk.palette[i];
     bitmap_header header = reference_header(width, height, bit_count);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_bitmap(file, &header, palette.data(), pixels.data()), 0);
-    EXPECT_EQ(std::fclose(file), 0);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, palette.data(), pixels.data()), 0);
+    EXPECT_TRUE(file.close());
 }
 
 // The demo disk's mask, sampled the same way, as a 24-bit picture: white is see-through.
@@ -64,18 +61,18 @@ void write_demo_mask(const std::string& path, const tile_sheet& disk_mask, int t
         }
     }
     bitmap_header header = reference_header(width, height, 24);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(write_bitmap(file, &header, nullptr, pixels.data()), 0);
-    EXPECT_EQ(std::fclose(file), 0);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, nullptr, pixels.data()), 0);
+    EXPECT_TRUE(file.close());
 }
 
-TEST(RenderRunPictures, LargeMapsFromUserPicturesMatchThePlainRendererByteForByte) {
+TEST(RunUserPicturesByteExact, LargeMapsFromUserPicturesMatchThePlainRendererByteForByte) {
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
     const std::string image = (dir / "demo.fdi").string();
-    owned_sheet disk_shapes, disk_masks;
-    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, &disk_shapes.sheet, &disk_masks.sheet), 0);
+    scoped_tile_sheet disk_shapes, disk_masks;
+    ASSERT_EQ(read_shapes_from_disk(image.c_str(), 4096, disk_shapes.get(), disk_masks.get()), 0);
     std::vector<map_record> records(map_count);
     ASSERT_EQ(read_map_data(image.c_str(), 4096, map_catalogue, records.data()), 0);
 
@@ -87,26 +84,26 @@ TEST(RenderRunPictures, LargeMapsFromUserPicturesMatchThePlainRendererByteForByt
     for (const picture_case& c : cases) {
         const std::string what = std::to_string(c.bit_count) + " bits, tiles of " + std::to_string(c.tile);
         const std::string shapes_path = (dir / "shapes.bmp").string(), mask_path = (dir / "mask.bmp").string();
-        write_demo_shapes(shapes_path, disk_shapes.sheet, c.tile, c.bit_count);
-        write_demo_mask(mask_path, disk_masks.sheet, c.tile);
+        write_demo_shapes(shapes_path, *disk_shapes.get(), c.tile, c.bit_count);
+        write_demo_mask(mask_path, *disk_masks.get(), c.tile);
         const command_result result =
             run_vornakest({"-d", "demo.fdi", "-s", "shapes.bmp", "-m", "mask.bmp", "-t", "--overwrite"}, dir.path());
         EXPECT_EQ(result.output, "") << what;
         ASSERT_EQ(result.status, 0) << what;
 
         // The plain renderer, fed by the program's own loaders.
-        owned_sheet shapes, masks;
-        ASSERT_EQ(read_shape_bitmap(shapes_path.c_str(), &shapes.sheet, 16, 10), 0) << what;
-        ASSERT_EQ(read_mask_bitmap(mask_path.c_str(), &masks.sheet, c.tile, c.tile, 16, 10), 0) << what;
+        scoped_tile_sheet shapes, masks;
+        ASSERT_EQ(read_shape_bitmap(shapes_path.c_str(), shapes.get(), 16, 10), 0) << what;
+        ASSERT_EQ(read_mask_bitmap(mask_path.c_str(), masks.get(), c.tile, c.tile, 16, 10), 0) << what;
         const uint32_t side = 64u * static_cast<uint32_t>(c.tile);
         const bitmap_header header = reference_header(side, side, c.bit_count);
         std::vector<palette_entry> palette;
-        if (c.bit_count == 8) palette.assign(shapes.sheet.palette, shapes.sheet.palette + 256);
+        if (c.bit_count == 8) palette.assign(shapes.get()->palette, shapes.get()->palette + 256);
         ASSERT_GE(header.data_size, 64u * 1024) << what;
         for (int row = 0; row < map_count; ++row) {
             const std::vector<uint8_t> expected = reference_bmp(
                 header, palette,
-                render_reference(shapes.sheet, masks.sheet, map_catalogue[row], records[row], true, false, false));
+                render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], {.time_doors = true}));
             EXPECT_TRUE(read_file_bytes(dir / map_catalogue[row].file_name) == expected)
                 << what << ": " << map_catalogue[row].file_name;
         }

@@ -47,7 +47,7 @@ std::string wrote_lines(const std::string& prefix, size_t maps) {
     return lines;
 }
 
-TEST(ExtraOptions, RefusalsPrintOneLineAndTouchNothing) {
+TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
     const std::string version = std::string("vornakest ") + VORNAKEST_VERSION + "\n";
     const std::vector<cli_case> cases = {
         {{"--output-dir"}, "error: no output directory name\n", 1},
@@ -95,7 +95,7 @@ TEST(ExtraOptions, RefusalsPrintOneLineAndTouchNothing) {
     EXPECT_EQ(files_in(dir.path()), 1u);  // only the plain file: nothing was written
 }
 
-TEST(ExtraOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
+TEST(LongOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     scratch_dir dir;
     write_file_bytes(dir / "game.fdi", make_demo_image());
     fs::create_directories(dir / "out" / "deep");
@@ -149,7 +149,7 @@ TEST(ExtraOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     EXPECT_EQ(read_file_bytes(dir / "plain" / map_catalogue[4].file_name), kept);
 }
 
-TEST(ExtraOptions, HeaderSizeReadsRawAndOtherContainers) {
+TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {
     scratch_dir dir;
     const std::vector<fat12_file> files = make_demo_files();
     write_file_bytes(dir / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, files));

@@ -31,7 +31,7 @@ std::vector<uint8_t> plain_decode(const std::vector<uint8_t>& data, int tiles, i
     return sheet;
 }
 
-TEST(TileDecode, RandomTileFilesMatchPlainDecoding) {
+TEST(PlanarTileDecode, RandomTileFilesMatchPlainDecoding) {
     std::mt19937 random(777);
     struct decode_case {
         int tile_count;
