@@ -11,6 +11,7 @@
 #include "demo_content.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace {
