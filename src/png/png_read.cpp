@@ -214,6 +214,10 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
         return png_memory_exhausted;
     }
     png_set_read_fn(structs.png, stream, read_from_stream);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND are read. Every other chunk is passed over unread:
+    // libpng would otherwise allocate (and clear) the length an ancillary chunk claims, up to
+    // 2 GiB from a file of a few bytes, before finding that the data is not there.
+    png_set_keep_unknown_chunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
     png_read_job job{};
     if (run_png_step(structs.png, structs.info, read_header_chunks, &job) < 0) {

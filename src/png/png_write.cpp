@@ -99,8 +99,10 @@ void write_picture(png_structp png, png_infop info, void* data) {
 int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               const uint8_t* pixels) {
     const int bit_count = header->bit_count;
-    if (!bitmap_bit_count_supported(bit_count))
+    if (!bitmap_bit_count_supported(bit_count)) {
+        std::printf("error: write_png() - unsupported bit count %d\n", bit_count);
         return png_failed;
+    }
     // 1 and 4 bits are packed as in a BMP row (whose padding libpng does not read), 16 bits
     // widen to three bytes a pixel.
     const uint64_t row_bytes = bit_count == 16 ? 3 * uint64_t{header->width}
