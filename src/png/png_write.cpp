@@ -30,7 +30,8 @@ void flush_stream(png_structp png) {
 }
 
 // 5-bit channels widen by repeating their high bits, as ImageMagick does when it reads a
-// 16-bit BMP (Pillow rounds down x * 255 / 31 instead, one lower in 12 of 32 values).
+// 16-bit BMP, and as the bitmap converter does (Pillow rounds x * 255 / 31 down instead,
+// one lower in 15 of the 32 values).
 uint8_t widen_5bit(unsigned x) {
     return static_cast<uint8_t>((x << 3) | (x >> 2));
 }
