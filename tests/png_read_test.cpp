@@ -303,6 +303,22 @@ TEST(PngRead, DamagedAndHostileFilesAreRefusedWithOneLine) {
         EXPECT_EQ(read.result, png_failed);
         EXPECT_TRUE(is_one_refusal_line(read.printed)) << read.printed;
     }
+    // Every byte of chunk data changed, under a CRC that matches: a picture, or one line.
+    const std::vector<chunk> chunks = split_chunks(good);
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        for (size_t i = 0; i < chunks[c].data.size(); ++i) {
+            SCOPED_TRACE(chunks[c].type + " byte " + std::to_string(i));
+            std::vector<chunk> changed = chunks;
+            changed[c].data[i] ^= 0xA5;
+            const read_outcome read = read_bytes(join_chunks(changed));
+            if (read.result == 0) {
+                EXPECT_EQ(read.printed, "");
+            } else {
+                EXPECT_EQ(read.result, png_failed);
+                EXPECT_TRUE(is_one_refusal_line(read.printed)) << read.printed;
+            }
+        }
+    }
 }
 
 TEST(PngRead, SlotsThatAreNotEmptyAreRefused) {
