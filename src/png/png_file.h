@@ -1,0 +1,42 @@
+// PNG pictures through libpng: the writer, a sibling of write_bitmap, and the reader of the
+// user's pictures, which gives its callers the same shape as read_bitmap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "bitmap/bitmap_file.h"
+
+// Results of the PNG operations.
+constexpr int png_failed = -1;            // libpng's error, a refused size or bit count
+constexpr int png_memory_exhausted = -2;  // a buffer could not be allocated
+constexpr int png_no_pixel_slot = -3;     // read_png was given no empty place for the pixels
+
+constexpr size_t png_signature_length = 8;
+
+// True when the bytes start with the eight bytes every PNG file starts with.
+bool is_png_signature(const uint8_t* bytes, size_t length);
+
+// True when the stream's next bytes are a PNG signature; the position is left as it was.
+bool stream_is_png(FILE* stream);
+
+// Writes the picture that write_bitmap would write from the same arguments, as a PNG:
+// pixels in write_bitmap's layout (rows from the top; one byte per pixel at 1, 4 and 8 bits;
+// 5-5-5 little-endian at 16; blue, green, red at 24; blue, green, red, unused at 32).
+// 1, 4 and 8 bits become a palette PNG of that depth with 2^bits entries (a missing palette
+// is all black), 16, 24 and 32 bits become 8-bit RGB. 0 or a png_* result, after one line.
+int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              const uint8_t* pixels);
+
+// Reads a whole PNG file, signature first, into what read_bitmap gives for the equivalent
+// uncompressed BMP: the header of that BMP, a palette of 2^bits entries (1, 4 and 8 bits)
+// and the pixels in write_bitmap's layout. Palette pictures keep their indices and palette
+// (2-bit indices become 4-bit), grey up to 8 bits becomes 8 bits with a grey palette,
+// everything else 24 bits (16-bit samples keep their high byte).
+// The slots must hold null; they receive malloc'd buffers, which belong to the caller even
+// when a later step fails. A null palette_slot or alpha_slot skips that part. The alpha
+// plane (one byte per pixel, 255 opaque) comes from an alpha channel or a tRNS chunk; for
+// a picture with neither, *alpha_slot stays null. 0 or a png_* result, after one line.
+int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
+             uint8_t** pixel_slot, uint8_t** alpha_slot);

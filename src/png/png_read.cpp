@@ -1,0 +1,308 @@
+// The PNG reader for the user's pictures: any PNG that libpng reads, as the BMP picture
+// read_bitmap would give for it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "bitmap/bitmap_rows.h"
+#include "png/png_file.h"
+#include "png/png_guard.h"
+
+namespace {
+
+// Deflate codes at most 258 bytes in two bits, so compressed data expands at most 1032
+// times (zlib's documented limit): a file cannot hold more pixel bytes than that.
+constexpr uint64_t deflate_max_ratio = 1032;
+
+struct png_read_job {
+    // From the chunks before the pixel data.
+    png_uint_32 width;
+    png_uint_32 height;
+    int bit_depth;
+    int colour_type;
+    int channels;
+    bool interlaced;
+    bool has_tRNS;
+    png_color colours[256];
+    int colour_count;
+    uint8_t palette_opacity[256];  // a palette picture's tRNS, one byte per entry
+    int palette_opacity_count;
+    // What the rows become.
+    int bit_count;      // of the equivalent BMP picture
+    int decoded_bytes;  // bytes per pixel in the rows libpng hands out
+    uint8_t* pixels;    // the caller's pixel buffer
+    uint8_t* alpha;     // the caller's alpha plane, or null
+    uint8_t* scratch;   // rows to split into pixels and alpha: the whole picture when
+                        // interlaced (each pass adds pixels to it), else one row
+};
+
+void read_from_stream(png_structp png, png_bytep bytes, size_t length) {
+    FILE* stream = static_cast<FILE*>(png_get_io_ptr(png));
+    if (std::fread(bytes, 1, length, stream) != length)
+        png_error(png, std::ferror(stream) ? "file read failed" : "file ends early");
+}
+
+void read_header_chunks(png_structp png, png_infop info, void* data) {
+    auto* job = static_cast<png_read_job*>(data);
+    png_read_info(png, info);
+    int interlace = 0;
+    png_get_IHDR(png, info, &job->width, &job->height, &job->bit_depth, &job->colour_type,
+                 &interlace, nullptr, nullptr);
+    job->interlaced = interlace != PNG_INTERLACE_NONE;
+    job->channels = png_get_channels(png, info);
+    job->has_tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count) != 0) {
+        job->colour_count = count < 256 ? count : 256;
+        std::memcpy(job->colours, colours,
+                    sizeof(png_color) * static_cast<size_t>(job->colour_count));
+    }
+    png_bytep opacity = nullptr;
+    if (job->colour_type == PNG_COLOR_TYPE_PALETTE && job->has_tRNS &&
+        png_get_tRNS(png, info, &opacity, &count, nullptr) != 0) {
+        job->palette_opacity_count = count < 256 ? count : 256;
+        std::memcpy(job->palette_opacity, opacity, static_cast<size_t>(job->palette_opacity_count));
+    }
+}
+
+// Settles the equivalent BMP picture: its bit count and the layout of libpng's rows.
+void choose_layout(png_read_job* job) {
+    const bool alpha = (job->colour_type & PNG_COLOR_MASK_ALPHA) != 0 || job->has_tRNS;
+    if (job->colour_type == PNG_COLOR_TYPE_PALETTE) {
+        // BMP has no 2-bit pictures; the palette keeps its alpha in palette_opacity.
+        job->bit_count = job->bit_depth == 1 ? 1 : job->bit_depth <= 4 ? 4 : 8;
+        job->decoded_bytes = 1;
+    } else if (job->colour_type == PNG_COLOR_TYPE_GRAY && job->bit_depth <= 8) {
+        job->bit_count = 8;
+        job->decoded_bytes = alpha ? 2 : 1;
+    } else {
+        job->bit_count = 24;
+        job->decoded_bytes = alpha ? 4 : 3;
+    }
+}
+
+// Moves the colour bytes of a row of colour-and-alpha pixels into the pixel row and the
+// alpha bytes into the alpha row (dropped when there is none).
+void split_alpha(const uint8_t* decoded, uint32_t width, int colour_bytes, uint8_t* pixels,
+                 uint8_t* alpha) {
+    for (uint32_t x = 0; x < width; ++x) {
+        for (int i = 0; i < colour_bytes; ++i) *pixels++ = *decoded++;
+        if (alpha != nullptr)
+            *alpha++ = *decoded;
+        ++decoded;
+    }
+}
+
+void read_rows(png_structp png, png_infop info, void* data) {
+    auto* job = static_cast<png_read_job*>(data);
+    if (job->colour_type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+    } else {
+        if (job->has_tRNS)
+            png_set_tRNS_to_alpha(png);
+        if (job->bit_depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        png_set_strip_16(png);
+        if (job->bit_count == 24) {
+            png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+        }
+    }
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t decoded_row_bytes = size_t{job->width} * static_cast<size_t>(job->decoded_bytes);
+    if (png_get_rowbytes(png, info) != decoded_row_bytes)
+        png_error(png, "unexpected row layout");
+
+    const bool split = job->decoded_bytes == 2 || job->decoded_bytes == 4;
+    const int colour_bytes = split ? job->decoded_bytes - 1 : job->decoded_bytes;
+    const size_t pixel_row_bytes = size_t{job->width} * static_cast<size_t>(colour_bytes);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < job->height; ++y) {
+            if (!split) {
+                png_read_row(png, job->pixels + y * pixel_row_bytes, nullptr);
+                continue;
+            }
+            uint8_t* decoded = job->scratch + (job->interlaced ? y * decoded_row_bytes : 0);
+            png_read_row(png, decoded, nullptr);
+            if (pass == passes - 1) {
+                split_alpha(decoded, job->width, colour_bytes, job->pixels + y * pixel_row_bytes,
+                            job->alpha != nullptr ? job->alpha + y * size_t{job->width} : nullptr);
+            }
+        }
+    }
+    png_read_end(png, nullptr);
+}
+
+// The palette of the equivalent BMP picture: the PNG's own, or grey levels.
+void fill_palette(const png_read_job* job, palette_entry* palette) {
+    const int entries = 1 << job->bit_count;
+    std::memset(palette, 0, sizeof(palette_entry) * static_cast<size_t>(entries));
+    if (job->colour_type != PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < entries; ++i) {
+            const auto level = static_cast<uint8_t>(i);
+            palette[i] = palette_entry{level, level, level, 0};
+        }
+        return;
+    }
+    const int count = job->colour_count < entries ? job->colour_count : entries;
+    for (int i = 0; i < count; ++i)
+        palette[i] =
+            palette_entry{job->colours[i].blue, job->colours[i].green, job->colours[i].red, 0};
+}
+
+// Bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe).
+long long bytes_remaining(FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(stream);
+    if (std::fseek(stream, here, SEEK_SET) != 0 || end < here)
+        return -1;
+    return static_cast<long long>(end) - here;
+}
+
+// libpng's read and info structures for the span of one read.
+struct read_structs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    read_structs() = default;
+    read_structs(const read_structs&) = delete;
+    read_structs& operator=(const read_structs&) = delete;
+    ~read_structs() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// malloc that gives a distinct buffer for a size of 0 too.
+void* allocate(uint64_t size) {
+    if (size > SIZE_MAX)
+        return nullptr;
+    return std::malloc(size != 0 ? static_cast<size_t>(size) : 1);
+}
+
+}  // namespace
+
+bool is_png_signature(const uint8_t* bytes, size_t length) {
+    return length >= png_signature_length && png_sig_cmp(bytes, 0, png_signature_length) == 0;
+}
+
+bool stream_is_png(FILE* stream) {
+    const long here = std::ftell(stream);
+    if (here < 0)
+        return false;
+    uint8_t bytes[png_signature_length];
+    const size_t length = std::fread(bytes, 1, sizeof bytes, stream);
+    return std::fseek(stream, here, SEEK_SET) == 0 && is_png_signature(bytes, length);
+}
+
+int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
+             uint8_t** pixel_slot, uint8_t** alpha_slot) {
+    if (pixel_slot == nullptr || *pixel_slot != nullptr ||
+        (palette_slot != nullptr && *palette_slot != nullptr) ||
+        (alpha_slot != nullptr && *alpha_slot != nullptr))
+        return png_no_pixel_slot;
+    png_failure failure{};
+    read_structs structs;
+    structs.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, record_png_error,
+                                         ignore_png_warning);
+    if (structs.png != nullptr)
+        structs.info = png_create_info_struct(structs.png);
+    if (structs.info == nullptr) {
+        std::puts("error: memory exhaust!");
+        return png_memory_exhausted;
+    }
+    png_set_read_fn(structs.png, stream, read_from_stream);
+    // Only IHDR, PLTE, tRNS, IDAT and IEND are read. Every other chunk is passed over unread:
+    // libpng would otherwise allocate (and clear) the length an ancillary chunk claims, up to
+    // 2 GiB from a file of a few bytes, before finding that the data is not there.
+    png_set_keep_unknown_chunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+
+    png_read_job job{};
+    if (run_png_step(structs.png, structs.info, read_header_chunks, &job) < 0) {
+        std::printf("error: read_png() - %s\n", failure.reason);
+        return png_failed;
+    }
+    choose_layout(&job);
+
+    // The header's sizes are checked before anything is sized by them: the limits of a BMP
+    // picture, and no more pixel bytes than the rest of the file can expand to.
+    if (!bitmap_size_fits(job.width, job.height, job.bit_count)) {
+        std::printf("error: read_png() - picture size %u x %u too large\n", job.width, job.height);
+        return png_failed;
+    }
+    // (The first check keeps this product far below 2^64.)
+    const long long remaining = bytes_remaining(stream);
+    const uint64_t file_pixel_bytes =
+        uint64_t{job.height} * (uint64_t{job.width} * job.channels * job.bit_depth / 8);
+    if (remaining >= 0 && file_pixel_bytes / deflate_max_ratio > static_cast<uint64_t>(remaining)) {
+        std::printf("error: read_png() - picture size %u x %u too large for the file\n", job.width,
+                    job.height);
+        return png_failed;
+    }
+
+    const int colour_bytes = bitmap_bytes_per_pixel(job.bit_count);
+    const uint64_t pixel_count = uint64_t{job.width} * job.height;
+    *pixel_slot = static_cast<uint8_t*>(allocate(pixel_count * colour_bytes));
+    if (*pixel_slot == nullptr) {
+        std::puts("error: memory exhaust!");
+        return png_memory_exhausted;
+    }
+    job.pixels = *pixel_slot;
+    const bool transparent =
+        job.decoded_bytes == 2 || job.decoded_bytes == 4 || job.palette_opacity_count > 0;
+    if (alpha_slot != nullptr && transparent) {
+        *alpha_slot = static_cast<uint8_t*>(allocate(pixel_count));
+        if (*alpha_slot == nullptr) {
+            std::puts("error: memory exhaust!");
+            return png_memory_exhausted;
+        }
+        job.alpha = *alpha_slot;
+    }
+    std::unique_ptr<uint8_t, decltype(&free)> scratch(nullptr, &free);
+    if (job.decoded_bytes == 2 || job.decoded_bytes == 4) {
+        const uint64_t rows = job.interlaced ? job.height : 1;
+        scratch.reset(static_cast<uint8_t*>(allocate(rows * job.width * job.decoded_bytes)));
+        if (!scratch) {
+            std::puts("error: memory exhaust!");
+            return png_memory_exhausted;
+        }
+        job.scratch = scratch.get();
+    }
+
+    if (run_png_step(structs.png, structs.info, read_rows, &job) < 0) {
+        std::printf("error: read_png() - %s\n", failure.reason);
+        return png_failed;
+    }
+    if (job.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        // libpng passes over indices beyond the palette (its own check misses some), and a
+        // picture drawn with colours that do not exist has no meaning.
+        const uint8_t* const begin = job.pixels;
+        const uint8_t* const end = begin + pixel_count;
+        const uint8_t* beyond =
+            std::find_if(begin, end, [&](uint8_t index) { return index >= job.colour_count; });
+        if (beyond != end) {
+            std::printf("error: read_png() - palette index %d out of range (palette size %d)\n",
+                        *beyond, job.colour_count);
+            return png_failed;
+        }
+    }
+    if (job.alpha != nullptr && job.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        for (uint64_t i = 0; i < pixel_count; ++i) {
+            const uint8_t index = job.pixels[i];
+            job.alpha[i] = index < job.palette_opacity_count ? job.palette_opacity[index] : 255;
+        }
+    }
+    if (job.bit_count <= 8 && palette_slot != nullptr) {
+        *palette_slot =
+            static_cast<palette_entry*>(allocate(sizeof(palette_entry) << job.bit_count));
+        if (*palette_slot == nullptr) {
+            std::puts("error: memory exhaust!");
+            return png_memory_exhausted;
+        }
+        fill_palette(&job, *palette_slot);
+    }
+    make_bitmap_header(header, job.width, job.height, static_cast<uint16_t>(job.bit_count));
+    return 0;
+}
