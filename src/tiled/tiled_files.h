@@ -1,0 +1,69 @@
+// Tiled's tileset (TSX) and map (TMX) files for the tile sheets and the maps. The records say
+// what to write; which tile a cell shows is decided by the caller.
+#pragma once
+
+#include <cstdint>
+
+#include "maps/map_catalogue.h"
+#include "tiles/tile_sheet.h"
+
+constexpr int tiled_tileset_tiles = sheet_tiles_per_row * sheet_tile_rows;  // 160
+// The opaque tileset comes first; the see-through one, when a mask is in use, follows it.
+constexpr uint32_t opaque_first_gid = 1;
+constexpr uint32_t overlay_first_gid = opaque_first_gid + tiled_tileset_tiles;  // 161
+
+// The gid of a tile number in the tileset that starts at first_gid, or 0 (an empty cell) for a
+// tile number without a picture.
+constexpr uint32_t tile_gid(int tile, uint32_t first_gid) {
+    return tile >= 0 && tile < tiled_tileset_tiles ? first_gid + static_cast<uint32_t>(tile) : 0;
+}
+
+// The 16 x 10 tiles of one sheet picture, which has no gaps between them.
+struct tiled_tileset {
+    const char* name;  // shown by the editor: "tiles", "overlays"
+    int32_t tile_width;
+    int32_t tile_height;
+    const char* image_source;  // the picture, relative to the .tsx: "u2.tiles.png"
+};
+
+struct tiled_tileset_use {
+    uint32_t first_gid;
+    const char* source;  // the .tsx, relative to the map
+};
+
+struct tiled_layer {
+    const char* name;      // "ground", "shores", "figures"
+    const uint32_t* gids;  // map_grid_size gids, row by row from the top; 0 is an empty cell
+};
+
+// One present entry of the map's NPC table.
+struct tiled_npc_object {
+    int32_t slot;                   // 0 to 63
+    uint8_t entry[npc_entry_size];  // as stored: column, row, 2 unused bytes, tile, 3 unused bytes
+    uint32_t gid;                   // its picture, or 0 when its tile has none
+};
+
+constexpr int tiled_max_tilesets = 2;
+constexpr int tiled_max_layers = 3;
+
+// A 64 x 64 orthogonal map.
+struct tiled_map {
+    int32_t tile_width;
+    int32_t tile_height;
+    int32_t catalogue_row;  // as --list numbers it
+    const char* title;
+    int32_t period;          // time-door table index, or -1
+    int32_t background_rgb;  // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    int32_t tileset_count;
+    tiled_tileset_use tilesets[tiled_max_tilesets];  // by ascending first_gid, the first at 1
+    int32_t layer_count;
+    tiled_layer layers[tiled_max_layers];  // in drawing order, bottom first
+    int32_t object_count;
+    tiled_npc_object objects[npc_entry_count];  // in table order
+};
+
+// 0, or -1 after printing why.
+int write_tiled_tileset(const char* path, const tiled_tileset* tileset);
+// 0, or -1 after printing why; a map with a count out of range or a gid outside its tilesets
+// is refused before anything is written.
+int write_tiled_map(const char* path, const tiled_map* map);
