@@ -65,6 +65,8 @@ unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     prefix_started=$SECONDS
     wine wineboot --init >/dev/null 2>&1 || true
+    # The registry files are written when the server ends.
+    wineserver -w
     [ -f "$WINEPREFIX/system.reg" ] || { echo "error: wine could not create '$WINEPREFIX'"; exit 1; }
     echo "== new wine prefix '$WINEPREFIX' made in $((SECONDS - prefix_started)) s"
 fi
@@ -142,8 +144,10 @@ run_both() {
     [ "$windows_status" = "$linux_status" ] ||
         fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
     # Every line break is CRLF (the last line, an open question, may have none).
-    perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$dir/windows.out" ||
+    if ! perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$dir/windows.out"; then
+        cat -A "$dir/windows.out"
         fail "$name: Windows console lines end with LF alone"
+    fi
     local stream
     for stream in out err; do
         if ! diff -u --label "linux.$stream" --label "windows.$stream" "$dir/linux.$stream" \
@@ -275,4 +279,5 @@ if [ "$failures" -gt 0 ]; then
     echo "windows tests: $failures failed checks"
     exit 1
 fi
+rm -rf "$work" "$drive_c_dir"
 echo "windows tests passed"
