@@ -52,8 +52,11 @@ fail() {
 for exe in "$windows_exe" "$windows_demo"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
     foreign=$(echo "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
-    [ -z "$dlls" ] && fail "$(basename "$exe"): no imports found by objdump"
-    [ -n "$foreign" ] && fail "$(basename "$exe") needs DLLs beyond the system's: $foreign"
+    if [ -z "$dlls" ]; then
+        fail "$(basename "$exe"): no imports found by objdump"
+    elif [ -n "$foreign" ]; then
+        fail "$(basename "$exe") needs DLLs beyond the system's: $foreign"
+    fi
 done
 
 # --- Wine -----------------------------------------------------------------------------------
@@ -71,13 +74,23 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "== new wine prefix '$WINEPREFIX' made in $((SECONDS - prefix_started)) s"
 fi
 # One server (with Wine's services) for all the short runs below instead of one per run;
-# ended on the way out. -k reaches only the server of this prefix.
-wineserver -p
+# ended on the way out. -k reaches only the server of this prefix. (-p fails when that
+# server is already running, which is as good.)
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 work=$PWD/$windows_build/wine-tests
 rm -rf "$work"
 mkdir -p "$work"
+
+# check_crlf NAME FILE: every line break in the Windows console output FILE is CRLF (the
+# last line, an open question, may have none).
+check_crlf() {
+    if ! perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$2"; then
+        cat -A "$2"
+        fail "$1: Windows console lines end with LF alone"
+    fi
+}
 
 # --- Fixtures: the demo disk from each side's make_demo_disk --------------------------------
 fixtures_linux=$work/fixtures/linux
@@ -88,6 +101,7 @@ mkdir -p "$fixtures_linux" "$fixtures_windows"
 if ! cmp "$fixtures_linux/U2_Razodu.fdi" "$fixtures_windows/U2_Razodu.fdi"; then
     fail "make_demo_disk: the disk images differ"
 fi
+check_crlf make_demo_disk "$work/fixtures/windows.out"
 if ! diff -u "$work/fixtures/linux.out" <(sed 's/\r$//' "$work/fixtures/windows.out"); then
     fail "make_demo_disk: the console output differs"
 fi
@@ -106,12 +120,12 @@ done
 # --- Running both sides ----------------------------------------------------------------------
 # run_both NAME STATUS LINE MAPS INPUT: runs the Linux program with linux_args and the Windows
 # one with windows_args, each in $work/NAME/SIDE (a fresh copy of that side's fixtures), with
-# INPUT (printf %b escapes) as standard input. First checks that the Linux run is what the case
-# means to test: it ends with STATUS, prints a line holding LINE (an empty LINE: prints
-# nothing), and writes MAPS files named u2.*.bmp (new ones or changed fixtures). Then compares the two runs: the status, standard
-# output and error (the Windows side's lines must end with CRLF; compared after CRLF -> LF
-# and after windows_output_sed, which maps the Windows paths of the arguments to the Linux
-# ones), and every file of the two folders. after_windows_run, when set, names a function
+# INPUT (printf %b escapes) as standard input. First checks that the Linux run is what the
+# case means to test: it ends with STATUS, prints a line holding LINE (an empty LINE: prints
+# nothing), and writes MAPS files named u2.*.bmp (new ones or changed fixtures). Then
+# compares the two runs: the status, standard output and error (the Windows side's line
+# breaks must be CRLF; compared after CRLF -> LF and after windows_output_sed, which maps
+# the Windows paths of the arguments to the Linux ones), and every file of the two folders. after_windows_run, when set, names a function
 # called with the Windows run's folder before the comparison.
 after_windows_run=
 run_both() {
@@ -143,11 +157,7 @@ run_both() {
 
     [ "$windows_status" = "$linux_status" ] ||
         fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
-    # Every line break is CRLF (the last line, an open question, may have none).
-    if ! perl -0777 -ne 'exit(/(?<!\r)\n/ ? 1 : 0)' "$dir/windows.out"; then
-        cat -A "$dir/windows.out"
-        fail "$name: Windows console lines end with LF alone"
-    fi
+    check_crlf "$name" "$dir/windows.out"
     local stream
     for stream in out err; do
         if ! diff -u --label "linux.$stream" --label "windows.$stream" "$dir/linux.$stream" \
