@@ -18,6 +18,7 @@
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
 #include "png/png_file.h"
+#include "sha256.h"
 #include "test_support.h"
 
 namespace {
@@ -57,10 +58,8 @@ read_outcome read_stream(FILE* stream) {
 }
 
 read_outcome read_bytes(const std::vector<uint8_t>& bytes) {
-    FILE* stream = stream_with_bytes(bytes);
-    read_outcome out = read_stream(stream);
-    std::fclose(stream);
-    return out;
+    const scoped_file stream = stream_with_bytes(bytes);
+    return read_stream(stream.get());
 }
 
 std::vector<uint8_t> as_rgba(const read_outcome& o) {
@@ -175,10 +174,9 @@ TEST(PngRead, SignatureIsRecognisedByItsBytes) {
     for (const signature_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(is_png_signature(c.bytes.data(), c.bytes.size()), c.png);
-        FILE* stream = stream_with_bytes(c.bytes);
-        EXPECT_EQ(stream_is_png(stream), c.png);
-        EXPECT_EQ(std::ftell(stream), 0);  // the reader after it starts at the first byte
-        std::fclose(stream);
+        const scoped_file stream = stream_with_bytes(c.bytes);
+        EXPECT_EQ(stream_is_png(stream.get()), c.png);
+        EXPECT_EQ(std::ftell(stream.get()), 0);  // the reader after it starts at the first byte
     }
 }
 
@@ -340,18 +338,17 @@ TEST(PngRead, SlotsThatAreNotEmptyAreRefused) {
     };
     for (const slot_case& c : cases) {
         SCOPED_TRACE(c.name);
-        FILE* stream = stream_with_bytes(png);
+        const scoped_file stream = stream_with_bytes(png);
         bitmap_header header{};
         uint8_t* pixels = c.pixels;
         palette_entry* palette = c.palette;
         uint8_t* alpha = c.alpha;
-        EXPECT_EQ(read_png(stream, &header, &palette, c.pixel_slot ? &pixels : nullptr, &alpha),
+        EXPECT_EQ(read_png(stream.get(), &header, &palette, c.pixel_slot ? &pixels : nullptr, &alpha),
                   png_no_pixel_slot);
         // Nothing was allocated or replaced.
         EXPECT_EQ(pixels, c.pixels);
         EXPECT_EQ(palette, c.palette);
         EXPECT_EQ(alpha, c.alpha);
-        std::fclose(stream);
     }
 }
 

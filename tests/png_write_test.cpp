@@ -18,6 +18,7 @@
 #include "png/png_file.h"
 #include "test_support.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
@@ -234,13 +235,13 @@ TEST(PngWrite, NoLargerThanPillowsDefaultEncoderMakesOfTheBmp) {
     // The demo disk's two sheets, and the shape sheet at the other bit counts: tile art like
     // the maps'.
     write_file_bytes(dir / "demo.fdi", make_demo_image());
-    owned_sheet shapes, masks;
-    ASSERT_EQ(read_shapes_from_disk((dir / "demo.fdi").c_str(), 4096, &shapes.sheet, &masks.sheet),
+    scoped_tile_sheet shapes, masks;
+    ASSERT_EQ(read_shapes_from_disk((dir / "demo.fdi").c_str(), 4096, shapes.get(), masks.get()),
               0);
     const uint32_t width = disk_sheet_width, height = disk_sheet_height;
     std::vector<palette_entry> palette256(256);
     for (int i = 0; i < 256; ++i)
-        palette256[i] = i < 16 ? shapes.sheet.palette[i]
+        palette256[i] = i < 16 ? shapes.get()->palette[i]
                                : palette_entry{uint8_t(i), uint8_t(i * 3), uint8_t(i * 7), 0};
     std::vector<std::string> names;
     const auto write_both = [&](const std::string& name, int bit_count,
@@ -251,12 +252,12 @@ TEST(PngWrite, NoLargerThanPillowsDefaultEncoderMakesOfTheBmp) {
                       0);
         names.push_back(name);
     };
-    write_both("masks1", 1, masks.sheet.palette, masks.sheet.pixels);
-    write_both("shapes4", 4, shapes.sheet.palette, shapes.sheet.pixels);
+    write_both("masks1", 1, masks.get()->palette, masks.get()->pixels);
+    write_both("shapes4", 4, shapes.get()->palette, shapes.get()->pixels);
     for (int bit_count : {8, 16, 24, 32}) {
         uint8_t* converted = nullptr;
         ASSERT_EQ(convert_bit_count(static_cast<int>(width), static_cast<int>(height), 4,
-                                    shapes.sheet.palette, shapes.sheet.pixels, bit_count,
+                                    shapes.get()->palette, shapes.get()->pixels, bit_count,
                                     palette256.data(), &converted),
                   0);
         write_both("shapes" + std::to_string(bit_count), bit_count, palette256.data(), converted);
