@@ -21,13 +21,14 @@ unsigned long large_allocations = 0;
 
 void count(size_t size) {
     ++allocations;
-    if (size >= large_allocation) ++large_allocations;
+    if (size >= large_allocation)
+        ++large_allocations;
 }
 
 struct census_report {
     ~census_report() {
-        std::fprintf(stderr, "alloc-census: %lu allocations, %lu of %zu bytes or more\n", allocations,
-                     large_allocations, large_allocation);
+        std::fprintf(stderr, "alloc-census: %lu allocations, %lu of %zu bytes or more\n",
+                     allocations, large_allocations, large_allocation);
     }
 } report;
 

@@ -16,7 +16,8 @@ void make_large_pictures(const tile_sheet& shapes, const tile_sheet& masks,
                                   static_cast<size_t>(x / large_picture_scale);
             const palette_entry colour = shapes.palette[shapes.pixels[source] & 0x0F];
             const uint8_t mask = masks.pixels[source] != 0 ? 0xFF : 0x00;
-            const size_t target = (static_cast<size_t>(y) * large_picture_width + static_cast<size_t>(x)) * 3;
+            const size_t target =
+                (static_cast<size_t>(y) * large_picture_width + static_cast<size_t>(x)) * 3;
             uint8_t* shape = shape_pixels->data() + target;
             uint8_t* mask_pixel = mask_pixels->data() + target;
             put_colour_pixel(shape, colour, 24);

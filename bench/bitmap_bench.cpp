@@ -45,7 +45,8 @@ void write_bitmap_2048_4bit(benchmark::State& state) {
     }
     for (auto _ : state) {
         rewind(stream.get());
-        if (write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0) state.SkipWithError("write failed");
+        if (write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0)
+            state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
 }
@@ -60,7 +61,8 @@ void write_bitmap_2048_4bit_file(benchmark::State& state) {
     const char* path = "/tmp/vornakest-bench-map.bmp";
     for (auto _ : state) {
         const scoped_file stream(fopen(path, "wb"));
-        if (stream.get() == nullptr || write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0) {
+        if (stream.get() == nullptr ||
+            write_bitmap(stream.get(), &header, palette.data(), pixels.data()) != 0) {
             state.SkipWithError("write failed");
         }
     }

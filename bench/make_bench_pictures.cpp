@@ -16,7 +16,8 @@ namespace {
 
 int write_picture(const char* path, const std::vector<uint8_t>& pixels) {
     bitmap_header header;
-    if (make_bitmap_header(&header, large_picture_width, large_picture_height, 24) < 0) return -1;
+    if (make_bitmap_header(&header, large_picture_width, large_picture_height, 24) < 0)
+        return -1;
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {
         std::printf("error: can't create '%s'\n", path);
@@ -45,8 +46,8 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> mask_pixels;
         make_large_pictures(*shapes.get(), *masks.get(), &shape_pixels, &mask_pixels);
         if (write_picture(argv[2], shape_pixels) == 0 && write_picture(argv[3], mask_pixels) == 0) {
-            std::printf("wrote '%s' and '%s' (%d x %d, 24 bits)\n", argv[2], argv[3], large_picture_width,
-                        large_picture_height);
+            std::printf("wrote '%s' and '%s' (%d x %d, 24 bits)\n", argv[2], argv[3],
+                        large_picture_width, large_picture_height);
             status = 0;
         }
     }

@@ -15,8 +15,8 @@
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "maps/map_renderer.h"
-#include "tiles/bitmap_tiles.h"
 #include "platform/scoped_file.h"
+#include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
 
@@ -40,19 +40,23 @@ struct demo_world {
         const std::vector<uint8_t> image = make_demo_image();
         const std::string path = "/tmp/vornakest-bench-demo.fdi";
         scoped_file out(std::fopen(path.c_str(), "wb"));
-        if (out.get() == nullptr) return;
+        if (out.get() == nullptr)
+            return;
         const bool written = std::fwrite(image.data(), 1, image.size(), out.get()) == image.size();
-        if (!out.close() || !written) return;
+        if (!out.close() || !written)
+            return;
         loaded = read_shapes_from_disk(path.c_str(), 4096, shapes.get(), masks.get()) == 0 &&
                  read_map_data(path.c_str(), 4096, map_catalogue, records.data()) == 0;
         std::remove(path.c_str());
-        if (!loaded) return;
+        if (!loaded)
+            return;
 
         std::vector<uint8_t> mask_picture;
         make_large_pictures(*shapes.get(), *masks.get(), &large_shape_pixels, &mask_picture);
         tile_sheet* large_mask = large_masks.get();
-        loaded = convert_bit_count(large_picture_width, large_picture_height, 24, nullptr, mask_picture.data(), 1,
-                                   bitmap_mask_palette, &large_mask->pixels) == 0;
+        loaded = convert_bit_count(large_picture_width, large_picture_height, 24, nullptr,
+                                   mask_picture.data(), 1, bitmap_mask_palette,
+                                   &large_mask->pixels) == 0;
         const int tile = disk_tile_size * large_picture_scale;
         large_shapes = tile_sheet{tile, tile, 16, 10, 24, 3, large_shape_pixels.data(), nullptr};
         *large_mask = tile_sheet{tile, tile, 16, 10, 1, 1, large_mask->pixels, nullptr};
@@ -80,7 +84,8 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
     image.pixels = pixels.data();
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)],
+                 &plain_maps);
         benchmark::DoNotOptimize(image.pixels);
         benchmark::ClobberMemory();
         row = (row + 1) % map_count;
@@ -91,7 +96,8 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
 // Draws the 31 maps in turn and writes each to the null device: a run's own work per map,
 // without the file system, with the picture leaving the cache between drawing and packing
 // as it does in a run.
-void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, const tile_sheet& masks) {
+void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes,
+                         const tile_sheet& masks) {
     const demo_world& w = world();
     const scoped_file stream(std::fopen("/dev/null", "wb"));
     if (!w.loaded || stream.get() == nullptr) {
@@ -106,9 +112,11 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
     make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)], &plain_maps);
+        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)],
+                 &plain_maps);
         std::rewind(stream.get());
-        if (write_bitmap(stream.get(), &header, shapes.palette, image.pixels) != 0) state.SkipWithError("write failed");
+        if (write_bitmap(stream.get(), &header, shapes.palette, image.pixels) != 0)
+            state.SkipWithError("write failed");
         row = (row + 1) % map_count;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
@@ -125,7 +133,9 @@ void draw_and_write_map_large_24bit(benchmark::State& state) {
 BENCHMARK(draw_and_write_map_large_24bit)->Unit(benchmark::kMillisecond);
 
 // One 2048 x 2048 map from the game's own 32 x 32 tiles, one byte per pixel.
-void draw_map_demo_4bit(benchmark::State& state) { draw_maps(state, *world().shapes.get(), *world().masks.get()); }
+void draw_map_demo_4bit(benchmark::State& state) {
+    draw_maps(state, *world().shapes.get(), *world().masks.get());
+}
 BENCHMARK(draw_map_demo_4bit)->Unit(benchmark::kMillisecond);
 
 // One 4096 x 4096 map from 64 x 64 tiles of 24 bits.
@@ -146,9 +156,11 @@ void decode_tile_files_demo(benchmark::State& state) {
     std::vector<tile_file> tile_files;
     for (const table_row& row : rows) {
         for (const fat12_file& file : w.files) {
-            if (file.name != row.name) continue;
+            if (file.name != row.name)
+                continue;
             tile_files.push_back(tile_file{row.name, const_cast<uint8_t*>(file.data.data()),
-                                           static_cast<int32_t>(file.data.size()), row.tile_count, row.first_row});
+                                           static_cast<int32_t>(file.data.size()), row.tile_count,
+                                           row.first_row});
         }
     }
     if (tile_files.size() != 3) {

@@ -16,21 +16,25 @@ namespace {
 
 bool read_whole(const char* path, std::vector<uint8_t>& bytes) {
     const scoped_file file(std::fopen(path, "rb"));
-    if (file.get() == nullptr) return false;
+    if (file.get() == nullptr)
+        return false;
     bytes.clear();
     uint8_t chunk[1 << 16];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     return std::ferror(file.get()) == 0;
 }
 
 bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     size_t done = 0;
     while (done < bytes.size()) {  // one call; the loop only covers a short write
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         done += static_cast<size_t>(n);
     }
     return close(fd) == 0 && done == bytes.size();

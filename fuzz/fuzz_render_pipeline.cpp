@@ -25,12 +25,16 @@ namespace {
 std::string image_path;
 FILE* picture_sink = nullptr;
 
-void remove_image_file() { std::remove(image_path.c_str()); }
+void remove_image_file() {
+    std::remove(image_path.c_str());
+}
 
 bool write_image_file(const fuzz_image& image) {
     scoped_file file(std::fopen(image_path.c_str(), "wb"));
-    if (file.get() == nullptr) return false;
-    const bool written = image.size == 0 || std::fwrite(image.bytes, image.size, 1, file.get()) == 1;
+    if (file.get() == nullptr)
+        return false;
+    const bool written =
+        image.size == 0 || std::fwrite(image.bytes, image.size, 1, file.get()) == 1;
     return file.close() && written;
 }
 
@@ -47,10 +51,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || picture_sink == nullptr) return 0;
+    if (size < 2 || picture_sink == nullptr)
+        return 0;
     const int flags = data[0];
     const map_entry* entry = &map_catalogue[data[1] % map_count];
-    if (!write_image_file(make_fuzz_image(data + 2, size - 2))) fuzz_fail("cannot write the scratch image");
+    if (!write_image_file(make_fuzz_image(data + 2, size - 2)))
+        fuzz_fail("cannot write the scratch image");
 
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
@@ -59,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static map_record records[map_count];
-    if (read_map_data(image_path.c_str(), fuzz_header_offset, map_catalogue, records) < 0) return 0;
+    if (read_map_data(image_path.c_str(), fuzz_header_offset, map_catalogue, records) < 0)
+        return 0;
 
     // The picture as the run sequence sizes it; allocated once, at its exact size.
     static image_buffer image{};
@@ -67,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         image.width = map_columns * static_cast<uint32_t>(shapes.get()->tile_width);
         image.height = map_rows * static_cast<uint32_t>(shapes.get()->tile_height);
         image.bit_count = shapes.get()->bit_count;
-        image.size = image.width * image.height * static_cast<uint32_t>(shapes.get()->bytes_per_pixel);
+        image.size =
+            image.width * image.height * static_cast<uint32_t>(shapes.get()->bytes_per_pixel);
         image.pixels = static_cast<uint8_t*>(std::malloc(image.size));
-        if (image.pixels == nullptr) fuzz_fail("no memory for the picture");
+        if (image.pixels == nullptr)
+            fuzz_fail("no memory for the picture");
     }
     image.palette = shapes.get()->palette;
     const draw_options options{(flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};

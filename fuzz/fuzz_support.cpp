@@ -17,11 +17,14 @@ constexpr size_t layout_disk_bytes[3] = {0x134000, 0xB4000, 0xA0000};
 
 fuzz_image make_fuzz_image(const uint8_t* data, size_t size) {
     for (size_t disk_bytes : layout_disk_bytes) {
-        if (size == fuzz_header_offset + disk_bytes) return {data, size};
+        if (size == fuzz_header_offset + disk_bytes)
+            return {data, size};
     }
-    if (size == 0) return {data, 0};
+    if (size == 0)
+        return {data, 0};
     const unsigned layout = data[0] % 4;
-    if (layout == 3) return {data + 1, size - 1};
+    if (layout == 3)
+        return {data + 1, size - 1};
 
     // One buffer for all inputs; only what the previous input filled is cleared again.
     static std::vector<uint8_t> image(fuzz_header_offset + layout_disk_bytes[0]);
@@ -37,7 +40,8 @@ fuzz_image make_fuzz_image(const uint8_t* data, size_t size) {
 size_t compact_fuzz_image(const uint8_t* image, size_t image_size, uint8_t* out) {
     uint8_t layout = 3;
     for (uint8_t i = 0; i < 3; ++i) {
-        if (image_size == fuzz_header_offset + layout_disk_bytes[i]) layout = i;
+        if (image_size == fuzz_header_offset + layout_disk_bytes[i])
+            layout = i;
     }
     out[0] = layout;
     if (layout == 3) {
@@ -51,7 +55,8 @@ size_t compact_fuzz_image(const uint8_t* image, size_t image_size, uint8_t* out)
 }
 
 void silence_stdout() {
-    if (std::getenv("FUZZ_SHOW_OUTPUT") != nullptr) return;
+    if (std::getenv("FUZZ_SHOW_OUTPUT") != nullptr)
+        return;
     std::fflush(stdout);
     const int null_device = open("/dev/null", O_WRONLY);
     if (null_device >= 0) {

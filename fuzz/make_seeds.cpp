@@ -24,8 +24,10 @@ using bytes = std::vector<uint8_t>;
 
 void save(const fs::path& path, const bytes& data) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 bytes pattern(size_t count, uint32_t seed) {
@@ -64,10 +66,17 @@ bytes small_image(fat12_layout layout) {
     const uint32_t sub = root_entry_cluster(image, layout, 5);
     const uint32_t deep = root_entry_cluster(image, layout, 6);
     const uint32_t inner = root_entry_cluster(image, layout, 7);
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 5), "SUB        ", 0x10, sub, cluster_bytes);
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 5), "SUB        ", 0x10, sub,
+                    cluster_bytes);
     // DEEP and INNER.TXT move from the root into the folders.
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 6), "\xE5" "EEP       ", 0x10, deep, 0);
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 7), "\xE5" "NNER   TXT", 0x20, inner, 40);
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 6),
+                    "\xE5"
+                    "EEP       ",
+                    0x10, deep, 0);
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 7),
+                    "\xE5"
+                    "NNER   TXT",
+                    0x20, inner, 40);
     uint8_t* sub_entries = image.data() + fat12_cluster_offset(layout, sub);
     fat12_put_entry(sub_entries, ".          ", 0x10, sub, 0);
     fat12_put_entry(sub_entries + 32, "..         ", 0x10, 0, 0);
@@ -86,7 +95,8 @@ void disk_seeds(const fs::path& folder, const fs::path& whole_folder) {
     }
     // HEAP.DAT's three clusters out of order, then in a loop.
     const fat12_layout layout = fat12_layout::sectors_1232;
-    bytes scattered = build_fat12_image(layout, {{"HEAP.DAT", pattern(3000, 7)}, {"MAP.DAT", pattern(900, 8)}});
+    bytes scattered =
+        build_fat12_image(layout, {{"HEAP.DAT", pattern(3000, 7)}, {"MAP.DAT", pattern(900, 8)}});
     fat12_set_cluster(scattered, layout, 2, 4);
     fat12_set_cluster(scattered, layout, 4, 3);
     fat12_set_cluster(scattered, layout, 3, 0xFFF);
@@ -123,26 +133,31 @@ void bitmap_seeds(const fs::path& folder) {
         for (const size& s : sizes) {
             bitmap_header header{};
             make_bitmap_header(&header, s.width, s.height, static_cast<uint16_t>(bit_count));
-            bytes pixels = pattern(size_t{s.width} * s.height * static_cast<size_t>((bit_count + 7) / 8),
-                                   static_cast<uint32_t>(bit_count));
+            bytes pixels =
+                pattern(size_t{s.width} * s.height * static_cast<size_t>((bit_count + 7) / 8),
+                        static_cast<uint32_t>(bit_count));
             if (bit_count <= 8) {
                 for (uint8_t& p : pixels) p = static_cast<uint8_t>(p % (1u << bit_count));
             }
             const bytes palette_bytes = pattern(size_t{4} << (bit_count <= 8 ? bit_count : 0), 99);
             const palette_entry* palette =
-                bit_count <= 8 ? reinterpret_cast<const palette_entry*>(palette_bytes.data()) : nullptr;
+                bit_count <= 8 ? reinterpret_cast<const palette_entry*>(palette_bytes.data())
+                               : nullptr;
             // The second form leaves both lengths 0, which the reader accepts with warnings.
             for (int zero_lengths = 0; zero_lengths < 2; ++zero_lengths) {
-                if (zero_lengths != 0) header.data_size = header.file_size = 0;
+                if (zero_lengths != 0)
+                    header.data_size = header.file_size = 0;
                 char* data = nullptr;
                 size_t length = 0;
                 scoped_file out(open_memstream(&data, &length));
                 const int result = write_bitmap(out.get(), &header, palette, pixels.data());
                 out.close();  // sets data and length
                 const malloc_ptr<char> data_owner(data);
-                if (result != 0) throw std::runtime_error("write_bitmap failed");
-                save(folder / ("bits" + std::to_string(bit_count) + "-" + std::to_string(s.width) + "x" +
-                               std::to_string(s.height) + (zero_lengths != 0 ? "-zero-lengths" : "")),
+                if (result != 0)
+                    throw std::runtime_error("write_bitmap failed");
+                save(folder /
+                         ("bits" + std::to_string(bit_count) + "-" + std::to_string(s.width) + "x" +
+                          std::to_string(s.height) + (zero_lengths != 0 ? "-zero-lengths" : "")),
                      bytes(data, data + length));
             }
         }

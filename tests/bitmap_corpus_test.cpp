@@ -29,7 +29,8 @@ std::vector<std::string> split_tabs(const std::string& line) {
 // The line that names the first failing check of a refused file.
 const std::map<std::string, std::string> message_by_reason = {
     {"bad-signature", "error: read_bitmap() - can't read bitmap header\n"},
-    {"header-not-v3", "error: check_bitmap_header() - not supported header type - support only Windows V3\n"},
+    {"header-not-v3",
+     "error: check_bitmap_header() - not supported header type - support only Windows V3\n"},
     {"planes", "error: read_bitmap() - can't read bitmap header\n"},
     {"compression", "error: check_bitmap_header() - not support compression\n"},
     {"bitcount", "error: check_bitmap_header() - unknown bit count\n"},
@@ -50,7 +51,8 @@ const std::map<std::string, std::string> message_by_warning = {
 
 TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
     const std::string testdata = shared_testdata_dir();
-    if (testdata.empty()) GTEST_SKIP() << "no shared test corpus";
+    if (testdata.empty())
+        GTEST_SKIP() << "no shared test corpus";
     const std::string folder = testdata + "/bmp/";
     std::ifstream manifest(folder + "manifest.tsv");
     ASSERT_TRUE(manifest) << "manifest.tsv missing";
@@ -60,13 +62,15 @@ TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
     const std::vector<std::string> columns = split_tabs(line);
     std::map<std::string, size_t> column;
     for (size_t i = 0; i < columns.size(); ++i) column[columns[i]] = i;
-    for (const char* name : {"path", "verdict", "reason", "warnings", "pixels_sha256", "palette_sha256"})
+    for (const char* name :
+         {"path", "verdict", "reason", "warnings", "pixels_sha256", "palette_sha256"})
         ASSERT_TRUE(column.count(name)) << name;
 
     int accepted = 0;
     int refused = 0;
     while (std::getline(manifest, line)) {
-        if (line.empty()) continue;
+        if (line.empty())
+            continue;
         const std::vector<std::string> row = split_tabs(line);
         ASSERT_EQ(row.size(), columns.size()) << line;
         const std::string& path = row[column["path"]];
@@ -78,14 +82,17 @@ TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
         palette_entry* palette = nullptr;
         uint8_t* pixels = nullptr;
         int result = 0;
-        const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, &palette, &pixels, 0); });
+        const std::string printed = capture_stdout(
+            [&] { result = read_bitmap(stream.get(), &header, &palette, &pixels, 0); });
 
         const std::string& warnings = row[column["warnings"]];
         if (warnings != "-") {
             std::stringstream list(warnings);
             std::string warning;
             while (std::getline(list, warning, ',')) {
-                EXPECT_NE(printed.find(message_by_warning.at(warning)), std::string::npos) << warning << "\n" << printed;
+                EXPECT_NE(printed.find(message_by_warning.at(warning)), std::string::npos)
+                    << warning << "\n"
+                    << printed;
             }
         }
 
@@ -93,10 +100,12 @@ TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
             ++accepted;
             EXPECT_EQ(result, 0) << printed;
             if (result == 0) {
-                const size_t size = static_cast<size_t>((header.bit_count + 7) / 8) * header.width * header.height;
+                const size_t size =
+                    static_cast<size_t>((header.bit_count + 7) / 8) * header.width * header.height;
                 EXPECT_EQ(sha256_hex(pixels, size), row[column["pixels_sha256"]]);
                 if (header.bit_count <= 8) {
-                    EXPECT_EQ(sha256_hex(reinterpret_cast<const uint8_t*>(palette), sizeof(palette_entry) << header.bit_count),
+                    EXPECT_EQ(sha256_hex(reinterpret_cast<const uint8_t*>(palette),
+                                         sizeof(palette_entry) << header.bit_count),
                               row[column["palette_sha256"]]);
                 }
             }
@@ -106,10 +115,12 @@ TEST(BitmapCorpus, AcceptedFilesMatchTheirHashesAndRefusedFilesFailCleanly) {
             const std::string& expected = message_by_reason.at(row[column["reason"]]);
             // The first line that is not a warning names the failing check.
             size_t start = 0;
-            while (printed.compare(start, 9, "warning: ") == 0) start = printed.find('\n', start) + 1;
+            while (printed.compare(start, 9, "warning: ") == 0)
+                start = printed.find('\n', start) + 1;
             EXPECT_EQ(printed.compare(start, expected.size(), expected), 0) << printed;
             // read_bitmap's own line comes last.
-            const size_t last_line = printed.rfind('\n', printed.size() >= 2 ? printed.size() - 2 : 0);
+            const size_t last_line =
+                printed.rfind('\n', printed.size() >= 2 ? printed.size() - 2 : 0);
             const size_t last_start = last_line == std::string::npos ? 0 : last_line + 1;
             EXPECT_EQ(printed.compare(last_start, 23, "error: read_bitmap() - "), 0) << printed;
         }

@@ -29,13 +29,15 @@ struct decoded_picture {
 
 std::vector<uint8_t> from_hex(const std::string& hex) {
     std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 
 // Pillow's view of each file, by name.
-std::map<std::string, decoded_picture> pillow_describe(const std::string& python, const scratch_dir& dir,
-                                                        const std::vector<std::string>& names) {
+std::map<std::string, decoded_picture> pillow_describe(const std::string& python,
+                                                       const scratch_dir& dir,
+                                                       const std::vector<std::string>& names) {
     std::string command = shell_quote(python) + " " + shell_quote(pillow_script) + " describe";
     for (const std::string& name : names) command += " " + shell_quote(name);
     const command_result run = run_command(command, dir.path());
@@ -75,9 +77,11 @@ read_result read_file(const std::filesystem::path& path) {
     }
     palette_entry* palette = nullptr;
     uint8_t* pixels = nullptr;
-    out.printed = capture_stdout([&] { out.result = read_bitmap(stream.get(), &out.header, &palette, &pixels, 0); });
+    out.printed = capture_stdout(
+        [&] { out.result = read_bitmap(stream.get(), &out.header, &palette, &pixels, 0); });
     if (out.result == 0)
-        out.rgb = pixels_as_rgb(out.header.width, out.header.height, out.header.bit_count, palette, pixels);
+        out.rgb = pixels_as_rgb(out.header.width, out.header.height, out.header.bit_count, palette,
+                                pixels);
     free(palette);
     free(pixels);
     return out;
@@ -85,9 +89,11 @@ read_result read_file(const std::filesystem::path& path) {
 
 TEST(BitmapInterop, PicturesWrittenByPillowReadBack) {
     const std::string python = python_with_pillow();
-    if (python.empty()) GTEST_SKIP() << "no Python with Pillow";
+    if (python.empty())
+        GTEST_SKIP() << "no Python with Pillow";
     scratch_dir dir;
-    const command_result made = run_command(shell_quote(python) + " " + shell_quote(pillow_script) + " make .", dir.path());
+    const command_result made =
+        run_command(shell_quote(python) + " " + shell_quote(pillow_script) + " make .", dir.path());
     ASSERT_EQ(made.status, 0) << made.output;
     std::vector<std::string> names;
     std::stringstream listing(made.output);
@@ -95,7 +101,8 @@ TEST(BitmapInterop, PicturesWrittenByPillowReadBack) {
     ASSERT_EQ(names.size(), 24u) << made.output;
     const std::map<std::string, decoded_picture> pillow = pillow_describe(python, dir, names);
 
-    const std::map<std::string, int> bit_count_by_mode = {{"1", 1}, {"L", 8}, {"P", 8}, {"RGB", 24}, {"RGBA", 32}};
+    const std::map<std::string, int> bit_count_by_mode = {
+        {"1", 1}, {"L", 8}, {"P", 8}, {"RGB", 24}, {"RGBA", 32}};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const std::string mode = name.substr(0, name.find('_'));
@@ -121,23 +128,27 @@ TEST(BitmapInterop, PicturesWrittenByPillowReadBack) {
 
 // A binary PPM of the given pixels (red, green, blue), for ImageMagick to convert.
 std::vector<uint8_t> ppm(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb) {
-    const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    const std::string head =
+        "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
     std::vector<uint8_t> bytes(head.begin(), head.end());
     bytes.insert(bytes.end(), rgb.begin(), rgb.end());
     return bytes;
 }
 
 // ImageMagick's own decode of a file, as red, green, blue bytes.
-std::vector<uint8_t> imagemagick_rgb(const std::string& convert, const scratch_dir& dir, const std::string& name) {
-    const command_result run =
-        run_command(shell_quote(convert) + " " + shell_quote(name) + " -depth 8 rgb:" + shell_quote(name + ".rgb"), dir.path());
+std::vector<uint8_t> imagemagick_rgb(const std::string& convert, const scratch_dir& dir,
+                                     const std::string& name) {
+    const command_result run = run_command(shell_quote(convert) + " " + shell_quote(name) +
+                                               " -depth 8 rgb:" + shell_quote(name + ".rgb"),
+                                           dir.path());
     EXPECT_EQ(run.status, 0) << run.output;
     return run.status == 0 ? read_file_bytes(dir / (name + ".rgb")) : std::vector<uint8_t>{};
 }
 
 TEST(BitmapInterop, PicturesWrittenByImageMagickReadBack) {
     const std::string convert = imagemagick_convert();
-    if (convert.empty()) GTEST_SKIP() << "no ImageMagick";
+    if (convert.empty())
+        GTEST_SKIP() << "no ImageMagick";
     scratch_dir dir;
     struct magick_case {
         const char* name;
@@ -169,13 +180,15 @@ TEST(BitmapInterop, PicturesWrittenByImageMagickReadBack) {
                 if (c.colours == 2) {
                     rgb.insert(rgb.end(), 3, static_cast<uint8_t>(k * 255));
                 } else {
-                    rgb.insert(rgb.end(), {static_cast<uint8_t>(k * 8), static_cast<uint8_t>(255 - k * 5),
-                                           static_cast<uint8_t>(k * 37 % 256)});
+                    rgb.insert(rgb.end(),
+                               {static_cast<uint8_t>(k * 8), static_cast<uint8_t>(255 - k * 5),
+                                static_cast<uint8_t>(k * 37 % 256)});
                 }
             }
             write_file_bytes(dir / "source.ppm", ppm(width, height, rgb));
             const command_result made =
-                run_command(shell_quote(convert) + " source.ppm " + c.options + " BMP3:picture.bmp", dir.path());
+                run_command(shell_quote(convert) + " source.ppm " + c.options + " BMP3:picture.bmp",
+                            dir.path());
             ASSERT_EQ(made.status, 0) << made.output;
 
             const read_result read = read_file(dir / "picture.bmp");
@@ -186,8 +199,12 @@ TEST(BitmapInterop, PicturesWrittenByImageMagickReadBack) {
             }
             ASSERT_EQ(read.result, 0) << read.printed;
             // A palette picture takes the fewest bits its distinct colours need.
-            const uint32_t distinct = std::min<uint32_t>(static_cast<uint32_t>(c.colours), width * height);
-            const int expected_bits = c.bit_count > 8 ? c.bit_count : distinct <= 2 ? 1 : distinct <= 16 ? 4 : 8;
+            const uint32_t distinct =
+                std::min<uint32_t>(static_cast<uint32_t>(c.colours), width * height);
+            const int expected_bits = c.bit_count > 8  ? c.bit_count
+                                      : distinct <= 2  ? 1
+                                      : distinct <= 16 ? 4
+                                                       : 8;
             EXPECT_EQ(read.header.bit_count, expected_bits);
             EXPECT_EQ(read.header.width, width);
             EXPECT_EQ(read.header.height, height);
@@ -200,7 +217,8 @@ TEST(BitmapInterop, PicturesWrittenByImageMagickReadBack) {
 TEST(BitmapInterop, OurFilesOpenInPillowAndImageMagick) {
     const std::string python = python_with_pillow();
     const std::string convert = imagemagick_convert();
-    if (python.empty() && convert.empty()) GTEST_SKIP() << "neither Pillow nor ImageMagick";
+    if (python.empty() && convert.empty())
+        GTEST_SKIP() << "neither Pillow nor ImageMagick";
     scratch_dir dir;
     struct written_picture {
         std::string name;
@@ -213,16 +231,20 @@ TEST(BitmapInterop, OurFilesOpenInPillowAndImageMagick) {
         const std::vector<palette_entry> palette = sample_palette(bit_count <= 8 ? bit_count : 1);
         for (uint32_t width : {1u, 3u, 9u, 10u}) {
             const uint32_t height = 3;
-            const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count, width * 7 + 1);
+            const std::vector<uint8_t> pixels =
+                sample_pixels(width, height, bit_count, width * 7 + 1);
             bitmap_header header;
-            ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
-            const std::string name = "w" + std::to_string(bit_count) + "_" + std::to_string(width) + ".bmp";
+            ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)),
+                      0);
+            const std::string name =
+                "w" + std::to_string(bit_count) + "_" + std::to_string(width) + ".bmp";
             scoped_file stream(fopen((dir / name).c_str(), "wb"));
             ASSERT_NE(stream.get(), nullptr);
             EXPECT_EQ(write_bitmap(stream.get(), &header, palette.data(), pixels.data()), 0);
             ASSERT_TRUE(stream.close());
-            written.push_back({name, bit_count, width, height,
-                               pixels_as_rgb(width, height, bit_count, palette.data(), pixels.data())});
+            written.push_back(
+                {name, bit_count, width, height,
+                 pixels_as_rgb(width, height, bit_count, palette.data(), pixels.data())});
         }
     }
     const auto same_pixels = [](const written_picture& w, const std::vector<uint8_t>& rgb) {
@@ -233,8 +255,8 @@ TEST(BitmapInterop, OurFilesOpenInPillowAndImageMagick) {
         std::vector<std::string> names;
         for (const written_picture& w : written) names.push_back(w.name);
         const std::map<std::string, decoded_picture> pillow = pillow_describe(python, dir, names);
-        const std::map<int, std::string> raw_mode_by_bits = {{1, "P;1"}, {4, "P;4"},     {8, "P"},
-                                                             {16, "BGR;15"}, {24, "BGR"}, {32, "BGRX"}};
+        const std::map<int, std::string> raw_mode_by_bits = {
+            {1, "P;1"}, {4, "P;4"}, {8, "P"}, {16, "BGR;15"}, {24, "BGR"}, {32, "BGRX"}};
         for (const written_picture& w : written) {
             SCOPED_TRACE("Pillow " + w.name);
             const decoded_picture& seen = pillow.at(w.name);
@@ -248,10 +270,12 @@ TEST(BitmapInterop, OurFilesOpenInPillowAndImageMagick) {
         for (const written_picture& w : written) {
             SCOPED_TRACE("ImageMagick " + w.name);
             // ImageMagick does not report a BMP's bit count; the format, size and pixels show.
-            const command_result info =
-                run_command(shell_quote(convert) + " " + shell_quote(w.name) + " -format '%m %w %h' info:", dir.path());
+            const command_result info = run_command(
+                shell_quote(convert) + " " + shell_quote(w.name) + " -format '%m %w %h' info:",
+                dir.path());
             EXPECT_EQ(info.status, 0) << info.output;
-            EXPECT_EQ(info.output, "BMP3 " + std::to_string(w.width) + " " + std::to_string(w.height));
+            EXPECT_EQ(info.output,
+                      "BMP3 " + std::to_string(w.width) + " " + std::to_string(w.height));
             EXPECT_TRUE(same_pixels(w, imagemagick_rgb(convert, dir, w.name)));
         }
     }

@@ -26,7 +26,8 @@ TEST(CheckBitmapHeader, EveryMessageFromCraftedHeaders) {
     const check_case cases[] = {
         {"valid", [](bitmap_header&) {}, 0, "", 320},
         {"info header of 108 bytes", [](bitmap_header& h) { h.info_size = 108; }, -1,
-         "error: check_bitmap_header() - not supported header type - support only Windows V3\n", 320},
+         "error: check_bitmap_header() - not supported header type - support only Windows V3\n",
+         320},
         {"two planes", [](bitmap_header& h) { h.planes = 2; }, -1, "", 320},
         {"compressed", [](bitmap_header& h) { h.compression = 1; }, -1,
          "error: check_bitmap_header() - not support compression\n", 320},
@@ -35,8 +36,12 @@ TEST(CheckBitmapHeader, EveryMessageFromCraftedHeaders) {
         {"bit count 0", [](bitmap_header& h) { h.bit_count = 0; }, -1,
          "error: check_bitmap_header() - unknown bit count\n", 320},
         {"8 bits with a 16-entry palette",
-         [](bitmap_header& h) { h = reference_header(10, 10, 8); h.data_offset = 118; h.file_size = 118 + 120; }, -1,
-         "error: check_bitmap_header() - offset size 0x76 != 0x436\n", 120},
+         [](bitmap_header& h) {
+             h = reference_header(10, 10, 8);
+             h.data_offset = 118;
+             h.file_size = 118 + 120;
+         },
+         -1, "error: check_bitmap_header() - offset size 0x76 != 0x436\n", 120},
         {"24 bits with a gap before the pixels", [](bitmap_header& h) { h.data_offset = 58; }, -1,
          "error: check_bitmap_header() - offset size 0x3A != 0x36\n", 320},
         {"data length 0 is corrected", [](bitmap_header& h) { h.data_size = 0; }, 1,
@@ -49,31 +54,64 @@ TEST(CheckBitmapHeader, EveryMessageFromCraftedHeaders) {
          "warning: check_bitmap_header() - file length 0x190 > 0x176\n", 320},
         {"file length shorter", [](bitmap_header& h) { h.file_size = 300; }, -1,
          "error: check_bitmap_header() - file length 0x12C < 0x176\n", 320},
-        {"data and file length 0", [](bitmap_header& h) { h.data_size = 0; h.file_size = 0; }, 2,
+        {"data and file length 0",
+         [](bitmap_header& h) {
+             h.data_size = 0;
+             h.file_size = 0;
+         },
+         2,
          "warning: check_bitmap_header() - data length is 0 ... corrected: 0x140\n"
-         "warning: check_bitmap_header() - file length is 0\n", 320},
-        {"warnings then a short file", [](bitmap_header& h) { h.data_size = 0; h.file_size = 55; }, -1,
+         "warning: check_bitmap_header() - file length is 0\n",
+         320},
+        {"warnings then a short file",
+         [](bitmap_header& h) {
+             h.data_size = 0;
+             h.file_size = 55;
+         },
+         -1,
          "warning: check_bitmap_header() - data length is 0 ... corrected: 0x140\n"
-         "error: check_bitmap_header() - file length 0x37 < 0x176\n", 320},
+         "error: check_bitmap_header() - file length 0x37 < 0x176\n",
+         320},
         // Height -10: the rows would run top-down.
-        {"negative height", [](bitmap_header& h) { h.height = 0xFFFFFFF6u; h.data_size = 0; h.file_size = 0; }, -1,
+        {"negative height",
+         [](bitmap_header& h) {
+             h.height = 0xFFFFFFF6u;
+             h.data_size = 0;
+             h.file_size = 0;
+         },
+         -1,
          "warning: check_bitmap_header() - data length is 0 ... corrected: 0xFFFFFEC0\n"
          "warning: check_bitmap_header() - file length is 0\n"
-         "error: check_bitmap_header() - not support top-down bitmap\n", 0xFFFFFEC0u},
+         "error: check_bitmap_header() - not support top-down bitmap\n",
+         0xFFFFFEC0u},
         // 0x40000 bytes a row x 0x10000 rows wraps to a data length of 0.
         {"file data beyond 32 bits",
-         [](bitmap_header& h) { h = reference_header(0x10000, 0x10000, 32); h.data_size = 0; h.file_size = 54; }, -1,
+         [](bitmap_header& h) {
+             h = reference_header(0x10000, 0x10000, 32);
+             h.data_size = 0;
+             h.file_size = 54;
+         },
+         -1,
          "warning: check_bitmap_header() - data length is 0 ... corrected: 0x0\n"
-         "error: check_bitmap_header() - bitmap size 0x10000 x 0x10000 too large\n", 0},
+         "error: check_bitmap_header() - bitmap size 0x10000 x 0x10000 too large\n",
+         0},
         // 0x2000 bytes a row x 0x10000 rows fits, but one byte a pixel in memory does not.
-        {"pixel buffer beyond 32 bits", [](bitmap_header& h) { h = reference_header(0x10000, 0x10000, 1); }, -1,
+        {"pixel buffer beyond 32 bits",
+         [](bitmap_header& h) { h = reference_header(0x10000, 0x10000, 1); }, -1,
          "error: check_bitmap_header() - bitmap size 0x10000 x 0x10000 too large\n", 0x20000000},
         // The width as a signed value is negative, so the wrapped row size is meaningless.
         {"width of 2^31",
-         [](bitmap_header& h) { h = reference_header(10, 1, 1); h.width = 0x80000000u; h.data_size = 0; h.file_size = 0; }, -1,
+         [](bitmap_header& h) {
+             h = reference_header(10, 1, 1);
+             h.width = 0x80000000u;
+             h.data_size = 0;
+             h.file_size = 0;
+         },
+         -1,
          "warning: check_bitmap_header() - data length is 0 ... corrected: 0xF0000004\n"
          "warning: check_bitmap_header() - file length is 0\n"
-         "error: check_bitmap_header() - bitmap size 0x80000000 x 0x1 too large\n", 0xF0000004u},
+         "error: check_bitmap_header() - bitmap size 0x80000000 x 0x1 too large\n",
+         0xF0000004u},
     };
     for (const check_case& c : cases) {
         bitmap_header header = reference_header(10, 10, 24);
@@ -100,15 +138,19 @@ struct read_outcome {
     }
 };
 
-void read_bytes(const std::vector<uint8_t>& bytes, read_outcome* out, bool with_palette_slot = true) {
+void read_bytes(const std::vector<uint8_t>& bytes, read_outcome* out,
+                bool with_palette_slot = true) {
     const scoped_file stream = stream_with_bytes(bytes);
     out->printed = capture_stdout([&] {
-        out->result = read_bitmap(stream.get(), &out->header, with_palette_slot ? &out->palette : nullptr, &out->pixels, 0);
+        out->result = read_bitmap(stream.get(), &out->header,
+                                  with_palette_slot ? &out->palette : nullptr, &out->pixels, 0);
     });
     out->position = ftell(stream.get());
 }
 
-std::vector<uint8_t> buffer_bytes(const uint8_t* data, size_t length) { return std::vector<uint8_t>(data, data + length); }
+std::vector<uint8_t> buffer_bytes(const uint8_t* data, size_t length) {
+    return std::vector<uint8_t>(data, data + length);
+}
 
 TEST(ReadBitmap, ReadsWhatTheWriterWritesAtEveryBitCountAndAwkwardWidth) {
     for (int bit_count : {1, 4, 8, 16, 24, 32}) {
@@ -117,20 +159,25 @@ TEST(ReadBitmap, ReadsWhatTheWriterWritesAtEveryBitCountAndAwkwardWidth) {
             const uint32_t height = 4;
             const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count, width + 3);
             bitmap_header header;
-            ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
+            ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)),
+                      0);
             int written = 1;
-            const std::vector<uint8_t> file = write_bitmap_bytes(header, palette.data(), pixels.data(), &written);
+            const std::vector<uint8_t> file =
+                write_bitmap_bytes(header, palette.data(), pixels.data(), &written);
             ASSERT_EQ(written, 0);
 
             read_outcome read;
             read_bytes(file, &read);
             ASSERT_EQ(read.result, 0) << read.printed;
             EXPECT_EQ(read.printed, "");
-            EXPECT_EQ(buffer_bytes(read.pixels, pixels.size()), pixels) << "bits " << bit_count << " width " << width;
+            EXPECT_EQ(buffer_bytes(read.pixels, pixels.size()), pixels)
+                << "bits " << bit_count << " width " << width;
             EXPECT_EQ(read.position, static_cast<long>(file.size()));
             EXPECT_EQ(std::memcmp(&read.header, &header, sizeof header), 0);
             if (bit_count <= 8) {
-                EXPECT_EQ(std::memcmp(read.palette, palette.data(), palette.size() * sizeof(palette_entry)), 0);
+                EXPECT_EQ(std::memcmp(read.palette, palette.data(),
+                                      palette.size() * sizeof(palette_entry)),
+                          0);
             } else {
                 EXPECT_EQ(read.palette, nullptr);
             }
@@ -147,16 +194,27 @@ TEST(ReadBitmap, UnpacksHandMadeRowsAndLandsTheFirstFileRowAtTheBottom) {
         std::vector<uint8_t> pixels;  // expected buffer, top row first
     };
     const layout_case cases[] = {
-        {"1 bit, width 9", 9, 2, 1, {0x55, 0x80, 0xFF, 0xFF, 0x81, 0x7F, 0xAA, 0xAA},
-         {1, 0, 0, 0, 0, 0, 0, 1, 0,  0, 1, 0, 1, 0, 1, 0, 1, 1}},
-        {"4 bits, width 3", 3, 2, 4, {0x12, 0x3F, 0xEE, 0xEE, 0xA2, 0xF0, 0, 0},
-         {0xA, 0x2, 0xF,  0x1, 0x2, 0x3}},
+        {"1 bit, width 9",
+         9,
+         2,
+         1,
+         {0x55, 0x80, 0xFF, 0xFF, 0x81, 0x7F, 0xAA, 0xAA},
+         {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 1}},
+        {"4 bits, width 3",
+         3,
+         2,
+         4,
+         {0x12, 0x3F, 0xEE, 0xEE, 0xA2, 0xF0, 0, 0},
+         {0xA, 0x2, 0xF, 0x1, 0x2, 0x3}},
         {"24 bits, width 1", 1, 2, 24, {4, 5, 6, 0x99, 1, 2, 3, 0x99}, {1, 2, 3, 4, 5, 6}},
     };
     for (const layout_case& c : cases) {
-        std::vector<uint8_t> file = reference_header_bytes(reference_header(c.width, c.height, c.bit_count));
-        const std::vector<palette_entry> palette = c.bit_count <= 8 ? sample_palette(c.bit_count) : std::vector<palette_entry>{};
-        for (const palette_entry& e : palette) file.insert(file.end(), {e.blue, e.green, e.red, e.reserved});
+        std::vector<uint8_t> file =
+            reference_header_bytes(reference_header(c.width, c.height, c.bit_count));
+        const std::vector<palette_entry> palette =
+            c.bit_count <= 8 ? sample_palette(c.bit_count) : std::vector<palette_entry>{};
+        for (const palette_entry& e : palette)
+            file.insert(file.end(), {e.blue, e.green, e.red, e.reserved});
         file.insert(file.end(), c.data.begin(), c.data.end());
         read_outcome read;
         read_bytes(file, &read);
@@ -169,9 +227,11 @@ TEST(ReadBitmap, PicturesLargerThanOneBlockReadWhole) {
     for (int bit_count : {1, 8, 24}) {
         const uint32_t width = 700, height = 211;
         const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count, 5);
-        const std::vector<palette_entry> palette = bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
+        const std::vector<palette_entry> palette =
+            bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
         read_outcome read;
-        read_bytes(reference_bmp(reference_header(width, height, bit_count), palette, pixels), &read);
+        read_bytes(reference_bmp(reference_header(width, height, bit_count), palette, pixels),
+                   &read);
         ASSERT_EQ(read.result, 0);
         EXPECT_EQ(buffer_bytes(read.pixels, pixels.size()), pixels) << bit_count;
     }
@@ -189,7 +249,8 @@ TEST(ReadBitmap, WithoutAPaletteSlotThePaletteIsSkipped) {
 TEST(ReadBitmap, FillsBuffersTheCallerPlacedInTheSlots) {
     const std::vector<uint8_t> pixels = sample_pixels(6, 2, 4);
     const std::vector<palette_entry> palette = sample_palette(4);
-    const scoped_file stream = stream_with_bytes(reference_bmp(reference_header(6, 2, 4), palette, pixels));
+    const scoped_file stream =
+        stream_with_bytes(reference_bmp(reference_header(6, 2, 4), palette, pixels));
     std::vector<uint8_t> pixel_buffer(12, 0xCC);
     std::vector<palette_entry> palette_buffer(16);
     palette_entry* palette_slot = palette_buffer.data();
@@ -204,7 +265,8 @@ TEST(ReadBitmap, FillsBuffersTheCallerPlacedInTheSlots) {
 
 TEST(ReadBitmap, AHeaderAlreadyReadIsUsedAsItIs) {
     const std::vector<uint8_t> pixels = sample_pixels(9, 4, 1);
-    const std::vector<uint8_t> file = reference_bmp(reference_header(9, 4, 1), sample_palette(1), pixels);
+    const std::vector<uint8_t> file =
+        reference_bmp(reference_header(9, 4, 1), sample_palette(1), pixels);
     const scoped_file stream = stream_with_bytes(file);
     bitmap_header header;
     ASSERT_EQ(read_bitmap_header(stream.get(), &header), 0);
@@ -219,7 +281,8 @@ TEST(ReadBitmap, AHeaderAlreadyReadIsUsedAsItIs) {
     header.height = 0xFFFFFFFFu;
     pixel_slot = nullptr;
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, nullptr, &pixel_slot, 1); });
+    const std::string printed = capture_stdout(
+        [&] { result = read_bitmap(stream.get(), &header, nullptr, &pixel_slot, 1); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(pixel_slot, nullptr);
     EXPECT_EQ(printed, "error: read_bitmap() - can't read bitmap header\n");
@@ -227,7 +290,8 @@ TEST(ReadBitmap, AHeaderAlreadyReadIsUsedAsItIs) {
 
 TEST(ReadBitmap, FailuresPrintTheirLines) {
     const std::vector<uint8_t> pixels = sample_pixels(10, 10, 8);
-    const std::vector<uint8_t> good = reference_bmp(reference_header(10, 10, 8), sample_palette(8), pixels);
+    const std::vector<uint8_t> good =
+        reference_bmp(reference_header(10, 10, 8), sample_palette(8), pixels);
     const auto with = [&](const std::function<void(std::vector<uint8_t>&)>& change) {
         std::vector<uint8_t> file = good;
         change(file);
@@ -242,12 +306,16 @@ TEST(ReadBitmap, FailuresPrintTheirLines) {
     };
     const failure_case cases[] = {
         {"empty file", {}, -1, "error: read_bitmap() - can't read bitmap header\n", false},
-        {"53 bytes", with([](auto& f) { f.resize(53); }), -1, "error: read_bitmap() - can't read bitmap header\n", false},
-        {"no BM", with([](auto& f) { f[1] = 'A'; }), -1, "error: read_bitmap() - can't read bitmap header\n", false},
-        {"two planes", with([](auto& f) { f[26] = 2; }), -1, "error: read_bitmap() - can't read bitmap header\n", false},
+        {"53 bytes", with([](auto& f) { f.resize(53); }), -1,
+         "error: read_bitmap() - can't read bitmap header\n", false},
+        {"no BM", with([](auto& f) { f[1] = 'A'; }), -1,
+         "error: read_bitmap() - can't read bitmap header\n", false},
+        {"two planes", with([](auto& f) { f[26] = 2; }), -1,
+         "error: read_bitmap() - can't read bitmap header\n", false},
         {"compressed", with([](auto& f) { f[30] = 1; }), -1,
          "error: check_bitmap_header() - not support compression\n"
-         "error: read_bitmap() - can't read bitmap header\n", false},
+         "error: read_bitmap() - can't read bitmap header\n",
+         false},
         // A file too short for what its header claims fails before the claimed buffer is
         // allocated, with the line its short read would give.
         {"palette cut short", with([](auto& f) { f.resize(54 + 1000); }), -1,
@@ -275,7 +343,8 @@ TEST(ReadBitmap, FailuresPrintTheirLines) {
     const scoped_file stream = stream_with_bytes(good);
     bitmap_header header;
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = read_bitmap(stream.get(), &header, nullptr, nullptr, 0); });
+    const std::string printed =
+        capture_stdout([&] { result = read_bitmap(stream.get(), &header, nullptr, nullptr, 0); });
     EXPECT_EQ(result, -3);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(ftell(stream.get()), 0);
@@ -295,7 +364,8 @@ TEST(ReadBitmapHeader, RefusesShortOrUnsignedFilesSilently) {
         const scoped_file stream = stream_with_bytes(c.file);
         bitmap_header header{};
         int result = 1;
-        const std::string printed = capture_stdout([&] { result = read_bitmap_header(stream.get(), &header); });
+        const std::string printed =
+            capture_stdout([&] { result = read_bitmap_header(stream.get(), &header); });
         EXPECT_EQ(result, c.result) << c.file.size();
         EXPECT_EQ(printed, "");
     }
@@ -304,7 +374,8 @@ TEST(ReadBitmapHeader, RefusesShortOrUnsignedFilesSilently) {
 TEST(ReadPalette, CopiesEntriesUnchangedAndRefusesBadCounts) {
     const std::vector<palette_entry> palette = sample_palette(4);
     std::vector<uint8_t> bytes;
-    for (const palette_entry& e : palette) bytes.insert(bytes.end(), {e.blue, e.green, e.red, e.reserved});
+    for (const palette_entry& e : palette)
+        bytes.insert(bytes.end(), {e.blue, e.green, e.red, e.reserved});
     const scoped_file stream = stream_with_bytes(bytes);
     palette_entry read[256] = {};
     EXPECT_EQ(read_palette(stream.get(), read, 0), -1);

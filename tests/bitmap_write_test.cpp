@@ -1,6 +1,5 @@
 // The BMP writer: header fields, exact file bytes, and failed writes.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -36,8 +35,9 @@ TEST(BitmapBytes, LittleEndianHelpersWalkABuffer) {
 TEST(BitmapRowSize, AgreesWithTheTextbookFormula) {
     for (int bit_count : {1, 4, 8, 16, 24, 32}) {
         for (int32_t width = 0; width <= 70; ++width) {
-            EXPECT_EQ(bitmap_row_size(width, bit_count),
-                      static_cast<int32_t>(reference_row_bytes(static_cast<uint32_t>(width), bit_count)))
+            EXPECT_EQ(
+                bitmap_row_size(width, bit_count),
+                static_cast<int32_t>(reference_row_bytes(static_cast<uint32_t>(width), bit_count)))
                 << "width " << width << " bits " << bit_count;
         }
     }
@@ -68,7 +68,8 @@ TEST(MakeBitmapHeader, FillsOffsetsAndLengths) {
         EXPECT_EQ(header.data_size, c.data_size) << c.bit_count;
         EXPECT_EQ(header.file_size, c.file_size) << c.bit_count;
         bitmap_header expected = reference_header(c.width, c.height, c.bit_count);
-        EXPECT_EQ(std::memcmp(&header, &expected, sizeof header), 0) << "other fields, bits " << c.bit_count;
+        EXPECT_EQ(std::memcmp(&header, &expected, sizeof header), 0)
+            << "other fields, bits " << c.bit_count;
     }
 
     bitmap_header header{};
@@ -83,7 +84,8 @@ TEST(MakeBitmapHeader, FillsOffsetsAndLengths) {
 
 // Writes a picture made by make_bitmap_header and returns the file's bytes.
 std::vector<uint8_t> written_file(uint32_t width, uint32_t height, int bit_count,
-                                  const palette_entry* palette, const std::vector<uint8_t>& pixels) {
+                                  const palette_entry* palette,
+                                  const std::vector<uint8_t>& pixels) {
     bitmap_header header;
     EXPECT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
     int result = 1;
@@ -103,31 +105,59 @@ TEST(WriteBitmap, PixelRowsHaveTheExactLayout) {
     };
     const layout_case cases[] = {
         {"1 bit, width 9: second byte carries pixel 8 in bit 7; 0x01 and 0xFF both set",
-         9, 2, 1,
-         {1, 0, 0, 0, 0, 0, 0, 0xFF, 1,  0, 1, 0, 1, 0, 1, 0, 1, 0},
-         {0x55, 0x00, 0, 0,  0x81, 0x80, 0, 0}},
+         9,
+         2,
+         1,
+         {1, 0, 0, 0, 0, 0, 0, 0xFF, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
+         {0x55, 0x00, 0, 0, 0x81, 0x80, 0, 0}},
         {"4 bits, width 3: high nibble first, the odd pixel alone, high bits of bytes ignored",
-         3, 2, 4,
-         {0x1A, 0x02, 0x0F,  0x03, 0x04, 0x05},
-         {0x34, 0x50, 0, 0,  0xA2, 0xF0, 0, 0}},
-        {"8 bits, width 3: one padding byte", 3, 2, 8, {1, 2, 3, 4, 5, 6}, {4, 5, 6, 0, 1, 2, 3, 0}},
-        {"16 bits, width 1: two pixel bytes and two padding bytes", 1, 2, 16,
-         {0x11, 0x22, 0x33, 0x44}, {0x33, 0x44, 0, 0, 0x11, 0x22, 0, 0}},
-        {"24 bits, width 1: three pixel bytes and one padding byte", 1, 2, 24,
-         {1, 2, 3, 4, 5, 6}, {4, 5, 6, 0, 1, 2, 3, 0}},
-        {"24 bits, width 4: no padding", 4, 1, 24,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-        {"32 bits, width 1: never padded, fourth byte kept", 1, 2, 32,
-         {1, 2, 3, 0xFF, 5, 6, 7, 0x80}, {5, 6, 7, 0x80, 1, 2, 3, 0xFF}},
+         3,
+         2,
+         4,
+         {0x1A, 0x02, 0x0F, 0x03, 0x04, 0x05},
+         {0x34, 0x50, 0, 0, 0xA2, 0xF0, 0, 0}},
+        {"8 bits, width 3: one padding byte",
+         3,
+         2,
+         8,
+         {1, 2, 3, 4, 5, 6},
+         {4, 5, 6, 0, 1, 2, 3, 0}},
+        {"16 bits, width 1: two pixel bytes and two padding bytes",
+         1,
+         2,
+         16,
+         {0x11, 0x22, 0x33, 0x44},
+         {0x33, 0x44, 0, 0, 0x11, 0x22, 0, 0}},
+        {"24 bits, width 1: three pixel bytes and one padding byte",
+         1,
+         2,
+         24,
+         {1, 2, 3, 4, 5, 6},
+         {4, 5, 6, 0, 1, 2, 3, 0}},
+        {"24 bits, width 4: no padding",
+         4,
+         1,
+         24,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"32 bits, width 1: never padded, fourth byte kept",
+         1,
+         2,
+         32,
+         {1, 2, 3, 0xFF, 5, 6, 7, 0x80},
+         {5, 6, 7, 0x80, 1, 2, 3, 0xFF}},
     };
     for (const layout_case& c : cases) {
-        const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
-        const std::vector<uint8_t> bytes = written_file(c.width, c.height, c.bit_count, palette.data(), c.pixels);
+        const std::vector<palette_entry> palette =
+            sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
+        const std::vector<uint8_t> bytes =
+            written_file(c.width, c.height, c.bit_count, palette.data(), c.pixels);
         bitmap_header header;
         make_bitmap_header(&header, c.width, c.height, static_cast<uint16_t>(c.bit_count));
         std::vector<uint8_t> expected = reference_header_bytes(header);
         if (c.bit_count <= 8)
-            for (const palette_entry& e : palette) expected.insert(expected.end(), {e.blue, e.green, e.red, e.reserved});
+            for (const palette_entry& e : palette)
+                expected.insert(expected.end(), {e.blue, e.green, e.red, e.reserved});
         expected.insert(expected.end(), c.data.begin(), c.data.end());
         EXPECT_EQ(bytes, expected) << c.name;
     }
@@ -135,14 +165,18 @@ TEST(WriteBitmap, PixelRowsHaveTheExactLayout) {
 
 TEST(WriteBitmap, MatchesTheReferenceEncoderAtEveryBitCountAndAwkwardWidth) {
     for (int bit_count : {1, 4, 8, 16, 24, 32}) {
-        const std::vector<palette_entry> palette = bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
+        const std::vector<palette_entry> palette =
+            bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
         // Widths around the 32 pixels that 4-bit rows pack at a time, and below.
         for (uint32_t width : {1u, 3u, 9u, 10u, 31u, 32u, 33u, 64u, 95u}) {
             const uint32_t height = 5;
             // Whole random bytes at 1 and 4 bits: what counts is nonzero, or the low nibble.
-            const std::vector<uint8_t> pixels = sample_pixels(width, height, bit_count < 8 ? 8 : bit_count, width);
-            const std::vector<uint8_t> bytes = written_file(width, height, bit_count, palette.data(), pixels);
-            EXPECT_EQ(bytes, reference_bmp(reference_header(width, height, bit_count), palette, pixels))
+            const std::vector<uint8_t> pixels =
+                sample_pixels(width, height, bit_count < 8 ? 8 : bit_count, width);
+            const std::vector<uint8_t> bytes =
+                written_file(width, height, bit_count, palette.data(), pixels);
+            EXPECT_EQ(bytes,
+                      reference_bmp(reference_header(width, height, bit_count), palette, pixels))
                 << "bits " << bit_count << " width " << width;
         }
     }
@@ -175,8 +209,10 @@ std::vector<uint8_t> expected_file(const large_case& c, const std::vector<palett
 
 TEST(WriteBitmap, LargePicturesOnAFileMatchTheReferenceAndLeaveTheStreamAtTheEnd) {
     for (const large_case& c : large_cases) {
-        const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
-        const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
+        const std::vector<palette_entry> palette =
+            sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
+        const std::vector<uint8_t> pixels =
+            sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
         const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
         const scoped_file stream(tmpfile());
         ASSERT_NE(stream.get(), nullptr);
@@ -195,8 +231,10 @@ TEST(WriteBitmap, LargePicturesOnAFileMatchTheReferenceAndLeaveTheStreamAtTheEnd
 
 TEST(WriteBitmap, LargePicturesOnAStreamInMemoryMatchTheReference) {
     for (const large_case& c : large_cases) {
-        const std::vector<palette_entry> palette = sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
-        const std::vector<uint8_t> pixels = sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
+        const std::vector<palette_entry> palette =
+            sample_palette(c.bit_count <= 8 ? c.bit_count : 1);
+        const std::vector<uint8_t> pixels =
+            sample_pixels(c.width, c.height, c.bit_count < 8 ? 8 : c.bit_count, 9);
         const bitmap_header header = reference_header(c.width, c.height, c.bit_count);
         std::vector<char> storage(header.file_size + 1);  // room for the terminating zero
         scoped_file stream(fmemopen(storage.data(), storage.size(), "wb"));
@@ -204,7 +242,9 @@ TEST(WriteBitmap, LargePicturesOnAStreamInMemoryMatchTheReference) {
         EXPECT_EQ(write_bitmap(stream.get(), &header, palette.data(), pixels.data()), 0) << c.what;
         EXPECT_EQ(ftell(stream.get()), static_cast<long>(header.file_size)) << c.what;
         stream.close();  // flushes the last bytes into storage
-        EXPECT_EQ(std::vector<uint8_t>(storage.begin(), storage.end() - 1), expected_file(c, palette, pixels)) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(storage.begin(), storage.end() - 1),
+                  expected_file(c, palette, pixels))
+            << c.what;
     }
 }
 
@@ -219,13 +259,15 @@ TEST(WriteBitmap, AWriteCutShortByTheFileSizeLimitFails) {
     constexpr rlim_t limit = 100001;
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit) GTEST_SKIP() << "file size limit already lower";
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit)
+        GTEST_SKIP() << "file size limit already lower";
     const auto saved_handler = signal(SIGXFSZ, SIG_IGN);
     rlimit lowered = saved;
     lowered.rlim_cur = limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
+    const std::string printed = capture_stdout(
+        [&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, saved_handler);
     EXPECT_EQ(result, -1);
@@ -240,8 +282,10 @@ TEST(WriteBitmap, NullPaletteWritesZeroEntries) {
     const std::vector<uint8_t> pixels = {7, 8};
     const std::vector<uint8_t> bytes = written_file(2, 1, 8, nullptr, pixels);
     ASSERT_EQ(bytes.size(), 1078u + 4);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 1078), std::vector<uint8_t>(1024, 0));
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1078, bytes.end()), (std::vector<uint8_t>{7, 8, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 1078),
+              std::vector<uint8_t>(1024, 0));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 1078, bytes.end()),
+              (std::vector<uint8_t>{7, 8, 0, 0}));
 }
 
 TEST(WriteBitmap, UnsupportedBitCountWritesAndPrintsNothing) {
@@ -250,7 +294,8 @@ TEST(WriteBitmap, UnsupportedBitCountWritesAndPrintsNothing) {
     const std::vector<uint8_t> pixels(64, 1);
     int result = 0;
     std::vector<uint8_t> bytes;
-    const std::string printed = capture_stdout([&] { bytes = write_bitmap_bytes(header, nullptr, pixels.data(), &result); });
+    const std::string printed = capture_stdout(
+        [&] { bytes = write_bitmap_bytes(header, nullptr, pixels.data(), &result); });
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(printed, "");
@@ -271,7 +316,8 @@ TEST(WriteBitmap, PaletteCountsOutsideOneTo256AreRefused) {
 struct small_stream {
     explicit small_stream(size_t capacity)
         : storage(capacity), file(fmemopen(storage.data(), storage.size(), "wb")) {
-        if (file.get() != nullptr) setvbuf(file.get(), nullptr, _IONBF, 0);
+        if (file.get() != nullptr)
+            setvbuf(file.get(), nullptr, _IONBF, 0);
     }
     FILE* stream() const { return file.get(); }
     std::vector<char> storage;
@@ -295,7 +341,8 @@ TEST(WriteBitmap, EachFailedWriteIsReportedWithItsOwnLine) {
         small_stream sink(c.capacity);
         ASSERT_NE(sink.stream(), nullptr);
         int result = 0;
-        const std::string printed = capture_stdout([&] { result = write_bitmap(sink.stream(), &header, palette.data(), pixels.data()); });
+        const std::string printed = capture_stdout(
+            [&] { result = write_bitmap(sink.stream(), &header, palette.data(), pixels.data()); });
         EXPECT_EQ(result, -1) << c.capacity;
         EXPECT_EQ(printed, c.printed);
     }
@@ -304,7 +351,8 @@ TEST(WriteBitmap, EachFailedWriteIsReportedWithItsOwnLine) {
 }
 
 TEST(WriteBitmap, AFullDeviceIsDetected) {
-    if (scoped_file(fopen("/dev/full", "wb")).get() == nullptr) GTEST_SKIP() << "no /dev/full";
+    if (scoped_file(fopen("/dev/full", "wb")).get() == nullptr)
+        GTEST_SKIP() << "no /dev/full";
 
     // A map-sized picture: its blocks are larger than the stream's buffer, so write_bitmap
     // itself sees the failure.
@@ -314,7 +362,8 @@ TEST(WriteBitmap, AFullDeviceIsDetected) {
     scoped_file stream(fopen("/dev/full", "wb"));
     ASSERT_NE(stream.get(), nullptr);
     int result = 0;
-    const std::string printed = capture_stdout([&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
+    const std::string printed = capture_stdout(
+        [&] { result = write_bitmap(stream.get(), &header, nullptr, pixels.data()); });
     stream.close();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(printed, "error: write_bitmap() - can't write bitmap data\n");

@@ -1,10 +1,11 @@
 // The command line as a user meets it: the real executable, whole output and exit status.
+#include "driver/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
 #include "test_support.h"
 
 namespace {
@@ -74,8 +75,8 @@ TEST(CommandLine, DefaultsHold) {
     EXPECT_EQ(settings.header_size, 4096u);
     EXPECT_EQ(settings.shape_bitmap, nullptr);
     EXPECT_EQ(settings.mask_bitmap, nullptr);
-    EXPECT_EQ(settings.use_bitmap_files + settings.no_mask + settings.no_shores +
-                  settings.no_npcs + settings.time_doors + settings.overwrite,
+    EXPECT_EQ(settings.use_bitmap_files + settings.no_mask + settings.no_shores + settings.no_npcs +
+                  settings.time_doors + settings.overwrite,
               0);
 }
 
@@ -93,7 +94,16 @@ TEST(CommandLine, OptionsAndTheirImplications) {
         {{"--disk", "a.fdi", "--game-disk", "b.fdi"}, "b.fdi", nullptr, nullptr, 0, 0, 0, 0, 0, 0},
         {{"-M"}, "U2_Razodu.fdi", nullptr, nullptr, 0, 1, 1, 0, 0, 0},
         {{"-N", "-n", "-t", "--overwrite"}, "U2_Razodu.fdi", nullptr, nullptr, 0, 0, 1, 1, 1, 1},
-        {{"--no-shores", "--no-npcs", "--time-doors"}, "U2_Razodu.fdi", nullptr, nullptr, 0, 0, 1, 1, 1, 0},
+        {{"--no-shores", "--no-npcs", "--time-doors"},
+         "U2_Razodu.fdi",
+         nullptr,
+         nullptr,
+         0,
+         0,
+         1,
+         1,
+         1,
+         0},
         {{"-m", "m.bmp", "-M", "-s", "s.bmp"}, "U2_Razodu.fdi", "s.bmp", nullptr, 1, 1, 1, 0, 0, 0},
         {{"-M", "-m", "m.bmp", "-s", "s.bmp"}, "U2_Razodu.fdi", "s.bmp", "m.bmp", 1, 1, 1, 0, 0, 0},
         {{"--mask", "m.bmp"}, "U2_Razodu.fdi", nullptr, "m.bmp", 1, 0, 0, 0, 0, 0},

@@ -31,16 +31,21 @@ const std::vector<uint8_t> small_data = pattern_bytes(10, 2);
 // SMALL.TXT (8); a never-used entry at 4; "\x05SC.DAT" at 10; a deleted entry at 11;
 // LAST.BIN as the last root entry (111).
 std::vector<uint8_t> root_image() {
-    std::vector<uint8_t> image = build_fat12_image(
-        root_layout, {{"MAP.DAT", map_data()},
-                      {"THREE.BIN", pattern_bytes(3072, 3)},
-                      {"EMPTY.DAT", {}},
-                      {"SMALL.TXT", small_data}});
-    auto entry = [&](uint32_t index) { return &image[fat12_root_entry_offset(root_layout, index)]; };
+    std::vector<uint8_t> image =
+        build_fat12_image(root_layout, {{"MAP.DAT", map_data()},
+                                        {"THREE.BIN", pattern_bytes(3072, 3)},
+                                        {"EMPTY.DAT", {}},
+                                        {"SMALL.TXT", small_data}});
+    auto entry = [&](uint32_t index) {
+        return &image[fat12_root_entry_offset(root_layout, index)];
+    };
     entry(2)[26] = 0xFF;
     entry(2)[27] = 0x0F;
     fat12_put_entry(entry(10), "\x05SC     DAT", 0x20, 8, 10);
-    fat12_put_entry(entry(11), "\xE5" "ELETED DAT", 0x20, 8, 10);
+    fat12_put_entry(entry(11),
+                    "\xE5"
+                    "ELETED DAT",
+                    0x20, 8, 10);
     fat12_put_entry(entry(111), "LAST    BIN", 0x20, 8, 10);
     return image;
 }
@@ -71,7 +76,12 @@ TEST(DiskFiles, ReadFileFindsCopiesAndRefuses) {
         {"LAST.BIN", 10, 0, 0, "", 10},  // behind a never-used entry, last in the root
         {"BEYOND.BIN", 10, 0, -1, "can't find 'BEYOND.BIN'\n", 0},
         {"\xE5SC.DAT", 10, 0, 0, "", 10},  // searched as 0x05
-        {"\xE5" "ELETED.DAT", 10, 0, -1, "can't find '\xE5" "ELETED.DAT'\n", 0},
+        {"\xE5"
+         "ELETED.DAT",
+         10, 0, -1,
+         "can't find '\xE5"
+         "ELETED.DAT'\n",
+         0},
         {"ABCDEFGH.DAT", 10, 0, -1, "can't find 'ABCDEFGH.DAT'\n", 0},
         {"ABCDEFGHI.DAT", 10, 0, -1, "illegal filename 'ABCDEFGHI.DAT'\n", 0},
         {"AB.DATA", 10, 1, -1, "illegal filename 'AB.DATA'\n", 0},
@@ -86,8 +96,9 @@ TEST(DiskFiles, ReadFileFindsCopiesAndRefuses) {
         });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(output, c.output);
-        const std::vector<uint8_t> expected =
-            c.copied == 3000 ? map : c.copied == 10 ? small_data : pattern_bytes(c.copied, 3);
+        const std::vector<uint8_t> expected = c.copied == 3000 ? map
+                                              : c.copied == 10 ? small_data
+                                                               : pattern_bytes(c.copied, 3);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), destination.begin()));
         EXPECT_TRUE(std::all_of(destination.begin() + static_cast<long>(c.copied),
                                 destination.end(), [](uint8_t b) { return b == canary; }));
@@ -113,9 +124,8 @@ TEST(DiskFiles, FileSizeOfRootFiles) {
     };
     for (const size_case& c : cases) {
         int32_t size = 0;
-        EXPECT_EQ(capture_stdout([&] {
-                      size = fat_volume_file_size(&opened.volume, c.name, c.ignore_case);
-                  }),
+        EXPECT_EQ(capture_stdout(
+                      [&] { size = fat_volume_file_size(&opened.volume, c.name, c.ignore_case); }),
                   c.output);
         EXPECT_EQ(size, c.size) << c.name;
     }
@@ -183,8 +193,8 @@ TEST(DiskFiles, BrokenChainsFailAfterCopyingWhatTheyReached) {
         std::vector<uint8_t> destination(5000 + 16, canary);
         int result = 0;
         EXPECT_EQ(capture_stdout([&] {
-                      result = fat_volume_read_file(&opened.volume, "CHAIN.BIN",
-                                                    destination.data(), 5000, 0);
+                      result = fat_volume_read_file(&opened.volume, "CHAIN.BIN", destination.data(),
+                                                    5000, 0);
                   }),
                   c.output);
         EXPECT_EQ(result, c.result);
@@ -228,23 +238,23 @@ TEST(DiskFiles, WriteFileChangesOnlyTheFileBytesUntilSaved) {
 
     const std::vector<uint8_t> longer = pattern_bytes(3001, 9);
     int result = 0;
-    EXPECT_EQ(capture_stdout([&] {
-                  result = fat_volume_write_file(v, "MAP.DAT", longer.data(), 3001, 0);
-              }),
+    EXPECT_EQ(capture_stdout(
+                  [&] { result = fat_volume_write_file(v, "MAP.DAT", longer.data(), 3001, 0); }),
               "file size error 'MAP.DAT' 3000 < 3001\n");
     EXPECT_EQ(result, -1);
     EXPECT_EQ(image_bytes(), original);
-    EXPECT_EQ(capture_stdout([&] { result = fat_volume_write_file(v, "NO.DAT", longer.data(), 1, 0); }),
-              "can't find 'NO.DAT'\n");
+    EXPECT_EQ(
+        capture_stdout([&] { result = fat_volume_write_file(v, "NO.DAT", longer.data(), 1, 0); }),
+        "can't find 'NO.DAT'\n");
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(capture_stdout([&] { result = fat_volume_write_file(v, "A.B.C.D", longer.data(), 1, 0); }),
-              "illegal filename 'A.B.C.D'\n");
+    EXPECT_EQ(
+        capture_stdout([&] { result = fat_volume_write_file(v, "A.B.C.D", longer.data(), 1, 0); }),
+        "illegal filename 'A.B.C.D'\n");
     EXPECT_EQ(result, -1);
 
     // A shorter write lands in the file's first bytes and leaves the rest.
-    EXPECT_EQ(capture_stdout([&] {
-                  result = fat_volume_write_file(v, "map.dat", longer.data(), 1000, 1);
-              }),
+    EXPECT_EQ(capture_stdout(
+                  [&] { result = fat_volume_write_file(v, "map.dat", longer.data(), 1000, 1); }),
               "file size mismatch 'map.dat' 3000 != 1000 ... ignored\n");
     EXPECT_EQ(result, 0);
     std::vector<uint8_t> expected = original;
@@ -259,7 +269,8 @@ TEST(DiskFiles, WriteFileChangesOnlyTheFileBytesUntilSaved) {
               "");
     EXPECT_EQ(result, 0);
     expected = original;
-    std::copy(replacement.begin(), replacement.end(), expected.begin() + static_cast<long>(map_start));
+    std::copy(replacement.begin(), replacement.end(),
+              expected.begin() + static_cast<long>(map_start));
     EXPECT_EQ(image_bytes(), expected);
     std::vector<uint8_t> read_back(3000);
     EXPECT_EQ(fat_volume_read_file(v, "MAP.DAT", read_back.data(), 3000, 0), 0);
@@ -286,7 +297,8 @@ TEST(DiskFiles, SaveReportsOpenAndWriteFailures) {
     EXPECT_EQ(capture_stdout([&] { result = fat_volume_save(&opened.volume, missing.c_str()); }),
               "open error '" + missing + "'\n");
     EXPECT_EQ(result, -1);
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
     EXPECT_EQ(capture_stdout([&] { result = fat_volume_save(&opened.volume, "/dev/full"); }),
               "write error '/dev/full'\n");
     EXPECT_EQ(result, -1);
@@ -361,10 +373,11 @@ std::vector<uint8_t> walk_image() {
     fat12_put_entry(&data[63 * 32], "DEEP       ", 0x10, 28, 1024);
     std::vector<uint8_t> subdir(1024, 0);
     fat12_put_entry(&subdir[0], "INNER   BIN", 0x20, 29, 100);
-    std::vector<uint8_t> image = build_fat12_image(walk_layout, {{"FILLER.BIN", std::vector<uint8_t>(24 * 1024)},
-                                                                 {"DATA", data},
-                                                                 {"SUBDIR", subdir},
-                                                                 {"README.TXT", pattern_bytes(100, 6)}});
+    std::vector<uint8_t> image =
+        build_fat12_image(walk_layout, {{"FILLER.BIN", std::vector<uint8_t>(24 * 1024)},
+                                        {"DATA", data},
+                                        {"SUBDIR", subdir},
+                                        {"README.TXT", pattern_bytes(100, 6)}});
     uint8_t* entry = &image[fat12_root_entry_offset(walk_layout, 1)];
     fat12_put_entry(entry, "DATA       ", 0x10, 26, 2048, 0x14AC, 0x645C);
     return image;
@@ -386,14 +399,16 @@ TEST(DiskFiles, WalkPathPrintsEachComponent) {
     ASSERT_EQ(opened.result, 0) << opened.output;
     // The DATA line field by field: name, size in 10 columns, date, time, letters, cluster.
     ASSERT_EQ(data_line, std::string("DEBUG: ") + "DATA       " + " " + "      2048" + " " +
-                             "1990-05-12" + " " + "12:34:56" + " " + "----d-" + " " + "001A" + "\n");
+                             "1990-05-12" + " " + "12:34:56" + " " + "----d-" + " " + "001A" +
+                             "\n");
     const std::vector<walk_case> cases = {
         {nullptr, 0, 0, "", 0, 192},
         {"", 0, 0, "", 0, 192},
         {"/", 0, 0, "", 0, 192},
         {"///", 0, 0, "", 0, 192},
         {"DATA", 0, 0, data_line, 26, 64},
-        {"/data//", 1, 0, "DEBUG: data              2048 1990-05-12 12:34:56 ----d- 001A\n", 26, 64},
+        {"/data//", 1, 0, "DEBUG: data              2048 1990-05-12 12:34:56 ----d- 001A\n", 26,
+         64},
         {"/data//", 0, -1, "can't find '/data//'\n", 0, 192},
         {"NOPE/DATA", 0, -1, "can't find 'NOPE/DATA'\n", 0, 192},
         {"DATA/TOOLONGNAME", 0, -1, data_line + "illegal filename 'DATA/TOOLONGNAME'\n", 26, 64},
@@ -437,8 +452,10 @@ TEST(DiskFiles, WalkPathPrintsEachComponent) {
 TEST(DiskFiles, HugeDirectoryBudgetsStayInsideTheImageAndEnd) {
     scratch_dir dir;
     std::vector<uint8_t> image = walk_image();
-    fat12_put_entry(&image[fat12_root_entry_offset(walk_layout, 10)], "BIG        ", 0x10, 0, 0x7FFFFFE0);
-    fat12_put_entry(&image[fat12_root_entry_offset(walk_layout, 11)], "LOOP       ", 0x10, 28, 0x7FFFFFE0);
+    fat12_put_entry(&image[fat12_root_entry_offset(walk_layout, 10)], "BIG        ", 0x10, 0,
+                    0x7FFFFFE0);
+    fat12_put_entry(&image[fat12_root_entry_offset(walk_layout, 11)], "LOOP       ", 0x10, 28,
+                    0x7FFFFFE0);
     fat12_set_cluster(image, walk_layout, 28, 28);
     opened_image opened(dir / "disk.fdi", image);
     ASSERT_EQ(opened.result, 0);
@@ -447,8 +464,10 @@ TEST(DiskFiles, HugeDirectoryBudgetsStayInsideTheImageAndEnd) {
         std::string output;
     };
     const huge_case cases[] = {
-        {"BIG/X", "DEBUG: BIG         2147483616 2026-12-13 12:34:56 ----d- 0000\ncan't find 'BIG/X'\n"},
-        {"LOOP/X", "DEBUG: LOOP        2147483616 2026-12-13 12:34:56 ----d- 001C\ncan't find 'LOOP/X'\n"},
+        {"BIG/X",
+         "DEBUG: BIG         2147483616 2026-12-13 12:34:56 ----d- 0000\ncan't find 'BIG/X'\n"},
+        {"LOOP/X",
+         "DEBUG: LOOP        2147483616 2026-12-13 12:34:56 ----d- 001C\ncan't find 'LOOP/X'\n"},
     };
     for (const huge_case& c : cases) {
         int32_t cluster = 0, budget = 0;
@@ -463,9 +482,9 @@ TEST(DiskFiles, HugeDirectoryBudgetsStayInsideTheImageAndEnd) {
     // Found only through the loop: the entry in cluster 28 is still reachable.
     int32_t cluster = 0, budget = 0;
     EXPECT_EQ(capture_stdout([&] {
-                  EXPECT_EQ(fat_volume_walk_path(&opened.volume, "LOOP/INNER.BIN", &cluster,
-                                                 &budget, 0),
-                            -1);
+                  EXPECT_EQ(
+                      fat_volume_walk_path(&opened.volume, "LOOP/INNER.BIN", &cluster, &budget, 0),
+                      -1);
               }),
               "DEBUG: LOOP        2147483616 2026-12-13 12:34:56 ----d- 001C\n"
               "DEBUG: INNER   BIN        100 2026-12-13 12:34:56 -----a 001D\n"

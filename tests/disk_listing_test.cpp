@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string directory_heading = "name               size  date       time     attrs  cluster\n";
+const std::string directory_heading =
+    "name               size  date       time     attrs  cluster\n";
 
 std::string catalogue_part() {
     std::string text = "maps:\nrow  file                              title\n";
@@ -58,13 +59,17 @@ std::string mtools(const std::string& command, const fs::path& folder) {
 }
 
 TEST(DiskListing, MatchesWhatMtoolsShows) {
-    for (const char* program : {"mkfs.fat", "mcopy", "mdir", "mdel", "mmd", "mattrib", "mshowfat"}) {
-        if (!have_program(program)) GTEST_SKIP() << program << " missing";
+    for (const char* program :
+         {"mkfs.fat", "mcopy", "mdir", "mdel", "mmd", "mattrib", "mshowfat"}) {
+        if (!have_program(program))
+            GTEST_SKIP() << program << " missing";
     }
     scratch_dir dir;
     // A labelled disk with files of known dates, an empty file, a long name (stored with
     // long-name pieces), a subdirectory, a deleted file and attribute bits.
-    std::string command = "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 -n SYNTHDISK raw.img 720 >/dev/null";
+    std::string command =
+        "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 -n SYNTHDISK raw.img 720 "
+        ">/dev/null";
     write_file_bytes(dir / "A.BIN", std::vector<uint8_t>(3000, 7));
     write_file_bytes(dir / "GONE.BIN", std::vector<uint8_t>(2100, 8));
     write_file_bytes(dir / "C.BIN", std::vector<uint8_t>(5000, 9));
@@ -72,7 +77,9 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
     write_file_bytes(dir / "a long name.txt", {1});
     command += " && touch -d '1999-07-04 23:59:58' A.BIN && touch -d '2010-02-28 08:07:06' C.BIN";
     command += " && mcopy -m -i raw.img A.BIN GONE.BIN C.BIN EMPTY.DAT 'a long name.txt' ::";
-    command += " && mmd -i raw.img ::SUB && mdel -i raw.img ::GONE.BIN && mattrib -i raw.img +r +h ::C.BIN";
+    command +=
+        " && mmd -i raw.img ::SUB && mdel -i raw.img ::GONE.BIN && mattrib -i raw.img +r +h "
+        "::C.BIN";
     command += " && head -c 4096 /dev/zero > disk.fdi && cat raw.img >> disk.fdi";
     mtools(command, dir.path());
 
@@ -85,7 +92,8 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
     ASSERT_EQ(directory.substr(0, heading.size()), heading);
 
     // Our lines: name, size, date, time, attribute letters, first cluster.
-    const std::regex ours(R"(^(\S+) +(\d+)  (\d{4}-\d\d-\d\d) (\d\d):(\d\d):(\d\d) ([-rhsvda]{6}) +(\d+)$)");
+    const std::regex ours(
+        R"(^(\S+) +(\d+)  (\d{4}-\d\d-\d\d) (\d\d):(\d\d):(\d\d) ([-rhsvda]{6}) +(\d+)$)");
     std::vector<listed_file> listed;
     std::vector<std::string> letters, clusters;
     std::string label_line;
@@ -103,15 +111,18 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
 
     // mdir's lines: 8-character name, 3-character extension, size or <DIR>, date, time.
     const std::string mdir = mtools("mdir -a -i disk.fdi@@4096 ::", dir.path());
-    const std::regex theirs(R"(^(.{8}) (.{3}) +(\d+|<DIR>) +(\d{4}-\d\d-\d\d) +(\d{1,2}):(\d\d)( .*)?$)");
+    const std::regex theirs(
+        R"(^(.{8}) (.{3}) +(\d+|<DIR>) +(\d{4}-\d\d-\d\d) +(\d{1,2}):(\d\d)( .*)?$)");
     std::vector<listed_file> shown;
     for (const std::string& line : lines_of(mdir)) {
         std::smatch m;
-        if (!std::regex_match(line, m, theirs)) continue;
+        if (!std::regex_match(line, m, theirs))
+            continue;
         auto trim = [](std::string s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
         const std::string extension = trim(m[2]);
         shown.push_back({trim(m[1]) + (extension.empty() ? "" : "." + extension),
-                         m[3] == "<DIR>" ? 0 : std::stol(m[3]), m[4], std::stoi(m[5]), std::stoi(m[6])});
+                         m[3] == "<DIR>" ? 0 : std::stol(m[3]), m[4], std::stoi(m[5]),
+                         std::stoi(m[6])});
     }
     ASSERT_EQ(shown.size(), 5u) << mdir;
     EXPECT_EQ(listed, shown);
@@ -126,18 +137,26 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
         if (name == "SUB") {
             EXPECT_EQ(letters[i], "----d-");
         } else {
-            const std::string attributes = mtools("mattrib -i disk.fdi@@4096 ::" + name, dir.path());
+            const std::string attributes =
+                mtools("mattrib -i disk.fdi@@4096 ::" + name, dir.path());
             const std::string flags = attributes.substr(0, attributes.find("::"));
             std::string expected = "------";
-            if (flags.find('R') != std::string::npos) expected[0] = 'r';
-            if (flags.find('H') != std::string::npos) expected[1] = 'h';
-            if (flags.find('S') != std::string::npos) expected[2] = 's';
-            if (flags.find('A') != std::string::npos) expected[5] = 'a';
+            if (flags.find('R') != std::string::npos)
+                expected[0] = 'r';
+            if (flags.find('H') != std::string::npos)
+                expected[1] = 'h';
+            if (flags.find('S') != std::string::npos)
+                expected[2] = 's';
+            if (flags.find('A') != std::string::npos)
+                expected[5] = 'a';
             EXPECT_EQ(letters[i], expected) << attributes;
         }
         const std::string chain = mtools("mshowfat -i disk.fdi@@4096 ::" + name, dir.path());
         const size_t open = chain.find('<');
-        const std::string first = open == std::string::npos ? "0" : chain.substr(open + 1, chain.find_first_of("->", open + 1) - open - 1);
+        const std::string first =
+            open == std::string::npos
+                ? "0"
+                : chain.substr(open + 1, chain.find_first_of("->", open + 1) - open - 1);
         EXPECT_EQ(clusters[i], first) << chain;
     }
     EXPECT_EQ(letters[1], "rh---a");  // C.BIN, so that the comparison above saw set bits
@@ -148,22 +167,32 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
 // on are shown as '?'. The run writes nothing.
 TEST(DiskListing, SkipsUnusedDeletedAndLongNameEntries) {
     scratch_dir dir;
-    std::vector<uint8_t> image =
-        build_fat12_image(fat12_layout::sectors_1280, {{"FIRST.TXT", std::vector<uint8_t>(10, 1)}}, 512);
-    auto entry = [&](uint32_t index) { return &image[fat12_root_entry_offset(fat12_layout::sectors_1280, index, 512)]; };
+    std::vector<uint8_t> image = build_fat12_image(
+        fat12_layout::sectors_1280, {{"FIRST.TXT", std::vector<uint8_t>(10, 1)}}, 512);
+    auto entry = [&](uint32_t index) {
+        return &image[fat12_root_entry_offset(fat12_layout::sectors_1280, index, 512)];
+    };
     // Slot 1 stays never used.
-    fat12_put_entry(entry(2), "\xE5" "ELETED TXT", 0x20, 3, 99);
+    fat12_put_entry(entry(2),
+                    "\xE5"
+                    "ELETED TXT",
+                    0x20, 3, 99);
     fat12_put_entry(entry(3), "A\0b\0c\0d\0e\0f", 0x0F, 0, 0xFFFFFFFF);
-    fat12_put_entry(entry(4), "\x05" "ANJI   DAT", 0x21, 40, 1234, 0x0021, 0x0000);
+    fat12_put_entry(entry(4),
+                    "\x05"
+                    "ANJI   DAT",
+                    0x21, 40, 1234, 0x0021, 0x0000);
     fat12_put_entry(entry(5), "ESC\x1B[2J TXT", 0x20, 41, 1);
     fat12_put_entry(entry(6), "NOEXT      ", 0x06, 42, 7, 0xFFFF, 0xFFFF);
     fat12_put_entry(entry(7), "MY DISK    ", 0x08, 0, 0);
     fat12_put_entry(entry(111), "LAST    BIN", 0x20, 43, 5);  // the last slot of 112
     write_file_bytes(dir / "hand.img", image);
 
-    const command_result result = run_vornakest({"--header-size", "512", "--list", "-d", "hand.img"}, dir.path());
+    const command_result result =
+        run_vornakest({"--header-size", "512", "--list", "-d", "hand.img"}, dir.path());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'hand.img':\n" + directory_heading +
+    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'hand.img':\n" +
+                                 directory_heading +
                                  "FIRST.TXT            10  2026-12-13 12:34:56 -----a       2\n"
                                  "?ANJI.DAT          1234  1980-01-01 00:00:00 r----a      40\n"
                                  "ESC?[2J.TXT           1  2026-12-13 12:34:56 -----a      41\n"
@@ -171,7 +200,8 @@ TEST(DiskListing, SkipsUnusedDeletedAndLongNameEntries) {
                                  "volume label 'MY DISK'\n"
                                  "LAST.BIN              5  2026-12-13 12:34:56 -----a      43\n");
     size_t files = 0;
-    for (const auto& item : fs::directory_iterator(dir.path())) files += item.path().filename() != "hand.img";
+    for (const auto& item : fs::directory_iterator(dir.path()))
+        files += item.path().filename() != "hand.img";
     EXPECT_EQ(files, 0u);
 
     // An image that can't be opened: the disk module's line and one of the listing's own.
@@ -186,7 +216,8 @@ TEST(DiskListing, DemoImage) {
     write_file_bytes(dir / "U2_Razodu.fdi", make_demo_image());
     const command_result result = run_vornakest({"--list"}, dir.path());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'U2_Razodu.fdi':\n" + directory_heading +
+    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'U2_Razodu.fdi':\n" +
+                                 directory_heading +
                                  "MAP.DAT          167936  2026-12-13 12:34:56 -----a       2\n"
                                  "HEAP.DAT          14336  2026-12-13 12:34:56 -----a     166\n"
                                  "U2TILE.BIN        58880  2026-12-13 12:34:56 -----a     180\n"

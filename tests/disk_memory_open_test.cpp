@@ -28,7 +28,8 @@ void expect_same_volume(const fat_volume& a, const fat_volume& b) {
     EXPECT_EQ(std::memcmp(&a_fields, &b_fields, sizeof a_fields), 0);
     if (a.image != nullptr && b.image != nullptr) {
         EXPECT_EQ(std::memcmp(a.image, b.image, static_cast<size_t>(a.file_size)), 0);
-        EXPECT_EQ(std::memcmp(a.fat, b.fat, static_cast<size_t>(a.cluster_count) * sizeof(int32_t)), 0);
+        EXPECT_EQ(std::memcmp(a.fat, b.fat, static_cast<size_t>(a.cluster_count) * sizeof(int32_t)),
+                  0);
     } else {
         EXPECT_EQ(a.image, b.image);
     }

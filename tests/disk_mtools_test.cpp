@@ -73,8 +73,8 @@ TEST(DiskWithRealTools, FilesComeBackAsMcopyReadsThem) {
         // Fill, delete one file, then write a larger one: it takes the hole and goes on
         // behind the later files, so its chain is fragmented.
         const std::map<std::string, size_t> sizes = {
-            {"A.BIN", 3000},  {"B.BIN", 2100},    {"C.BIN", 5000},     {"EMPTY.DAT", 0},
-            {"ODD.TXT", 1},   {"D.BIN", 7000},    {"LOWER.DAT", 1500}, {"EXACT.BIN", 1024},
+            {"A.BIN", 3000}, {"B.BIN", 2100}, {"C.BIN", 5000},     {"EMPTY.DAT", 0},
+            {"ODD.TXT", 1},  {"D.BIN", 7000}, {"LOWER.DAT", 1500}, {"EXACT.BIN", 1024},
         };
         std::map<std::string, std::vector<uint8_t>> contents;
         for (const auto& [name, size] : sizes) {
@@ -111,7 +111,8 @@ TEST(DiskWithRealTools, FilesComeBackAsMcopyReadsThem) {
         const fat_volume* v = &opened.volume;
 
         for (const auto& [name, size] : sizes) {
-            if (name == "B.BIN") continue;
+            if (name == "B.BIN")
+                continue;
             const std::string stored = name == "LOWER.DAT" ? "lower.dat" : name;
             SCOPED_TRACE(stored);
             run_ok("mcopy -n -i disk.fdi@@4096 ::" + stored + " out.bin", dir);
@@ -150,9 +151,9 @@ TEST(DiskWithRealTools, FilesComeBackAsMcopyReadsThem) {
         ASSERT_NE(d, nullptr);
         const std::vector<int32_t> chain = chain_of(v, fat_entry_cluster(d));
         ASSERT_EQ(chain.size(), 7u);
-        EXPECT_FALSE(std::adjacent_find(chain.begin(), chain.end(), [](int32_t a, int32_t b) {
-                         return b != a + 1;
-                     }) == chain.end())
+        EXPECT_FALSE(std::adjacent_find(chain.begin(), chain.end(),
+                                        [](int32_t a, int32_t b) { return b != a + 1; }) ==
+                     chain.end())
             << "chain is contiguous";
     }
 }

@@ -42,11 +42,13 @@ bool allowed_line(const std::string& line) {
         std::regex(R"(file size mismatch '.*' -?\d+ != -?\d+ \.\.\. ignored)"),
         std::regex(R"(illegal cluster 0x[0-9A-F]+)"),
         std::regex(R"(can't get sector from cluster 0x[0-9A-F]+)"),
-        std::regex(R"(DEBUG: [^]{11} [ \-\d]{10,} \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [rhsvda-]{6} [0-9A-F]{4,})"),
+        std::regex(
+            R"(DEBUG: [^]{11} [ \-\d]{10,} \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [rhsvda-]{6} [0-9A-F]{4,})"),
         std::regex(R"('.*' is not directory)"),
     };
     for (const std::regex& pattern : allowed) {
-        if (std::regex_match(line, pattern)) return true;
+        if (std::regex_match(line, pattern))
+            return true;
     }
     return false;
 }
@@ -67,7 +69,8 @@ std::string entry_name(const uint8_t* entry) {
     extension = extension.substr(0, extension.find('\0'));
     base.erase(base.find_last_not_of(' ') + 1);
     extension.erase(extension.find_last_not_of(' ') + 1);
-    if (!base.empty() && static_cast<uint8_t>(base[0]) == 0x05) base[0] = static_cast<char>(0xE5);
+    if (!base.empty() && static_cast<uint8_t>(base[0]) == 0x05)
+        base[0] = static_cast<char>(0xE5);
     return extension.empty() ? base : base + "." + extension;
 }
 
@@ -91,8 +94,8 @@ void exercise_every_entry(fat_volume* volume, const std::string& context) {
         std::fill(destination.begin(), destination.end(), canary);
         std::string output = capture_stdout([&] {
             const int32_t size = fat_volume_file_size(volume, name.c_str(), 1);
-            const int read = fat_volume_read_file(volume, name.c_str(), destination.data(),
-                                                  buffer_size, 1);
+            const int read =
+                fat_volume_read_file(volume, name.c_str(), destination.data(), buffer_size, 1);
             EXPECT_TRUE(read == 0 || read == -1);
             if (size >= 0 && size <= buffer_size) {
                 EXPECT_GE(fat_volume_write_file(volume, name.c_str(), source.data(), size, 1), -1);
@@ -105,13 +108,13 @@ void exercise_every_entry(fat_volume* volume, const std::string& context) {
             }
         });
         // Nothing lands past the recorded size, nor past the buffer.
-        const size_t copied = recorded > 0 ? std::min<size_t>(static_cast<size_t>(recorded),
-                                                              buffer_size)
-                                           : 0;
+        const size_t copied =
+            recorded > 0 ? std::min<size_t>(static_cast<size_t>(recorded), buffer_size) : 0;
         EXPECT_TRUE(std::all_of(destination.begin() + static_cast<long>(copied), destination.end(),
                                 [&](uint8_t b) { return b == canary; }))
             << context << " entry " << index;
-        if (!has_control_bytes(name)) expect_only_module_lines(output, context + " entry " + name);
+        if (!has_control_bytes(name))
+            expect_only_module_lines(output, context + " entry " + name);
     }
 }
 
@@ -120,14 +123,22 @@ TEST(DiskSweep, TruncatedImagesAreRefused) {
     const std::filesystem::path path = dir / "cut.fdi";
     for (fat12_layout layout : sweep_layouts) {
         const std::vector<uint8_t> image = sweep_image(layout);
-        std::vector<size_t> lengths = {0, 1, 511, 4095, 4096, 4097, 10000, image.size() - 1,
-                                       image.size() + 1, image.size() + 4096};
+        std::vector<size_t> lengths = {0,
+                                       1,
+                                       511,
+                                       4095,
+                                       4096,
+                                       4097,
+                                       10000,
+                                       image.size() - 1,
+                                       image.size() + 1,
+                                       image.size() + 4096};
         for (size_t length = 65536; length < image.size(); length += 65536 + 511) {
             lengths.push_back(length);
         }
         for (size_t length : lengths) {
-            std::vector<uint8_t> cut(image.begin(), image.begin() + static_cast<long>(
-                                                                  std::min(length, image.size())));
+            std::vector<uint8_t> cut(
+                image.begin(), image.begin() + static_cast<long>(std::min(length, image.size())));
             cut.resize(length, 0);
             opened_image opened(path, cut);
             EXPECT_EQ(opened.result, -1) << length;
@@ -158,7 +169,8 @@ TEST(DiskSweep, RandomDamageEndsInModuleMessages) {
             case 0:  // scattered flips in the boot sector, the FATs and the root directory
                 mode = "flips";
                 for (size_t i = 0; i < 64; ++i) {
-                    const size_t at = 4096 + (noise[2 * i] << 8 | noise[2 * i + 1]) % (system_end - 4096);
+                    const size_t at =
+                        4096 + (noise[2 * i] << 8 | noise[2 * i + 1]) % (system_end - 4096);
                     image[at] ^= noise[i + 200] | 1;
                 }
                 break;
@@ -178,7 +190,8 @@ TEST(DiskSweep, RandomDamageEndsInModuleMessages) {
                             image.begin() + static_cast<long>(fat12_cluster_offset(layout, 10)));
                 for (size_t i = 0; i < 256; ++i) {
                     const size_t at = (static_cast<size_t>(noise[3 * i]) << 16 |
-                                       noise[3 * i + 1] << 8 | noise[3 * i + 2]) % image.size();
+                                       noise[3 * i + 1] << 8 | noise[3 * i + 2]) %
+                                      image.size();
                     image[at] = noise[i + 5000];
                 }
                 break;

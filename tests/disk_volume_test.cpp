@@ -52,11 +52,12 @@ TEST(DiskVolume, EachAcceptedSizeSelectsItsGeometry) {
             EXPECT_EQ(v.file_size, static_cast<int32_t>(image.size()));
             EXPECT_EQ(std::memcmp(v.image, image.data(), image.size()), 0);
             const fat_geometry& g = v.geometry;
-            const int32_t got[12] = {g.cylinders,        g.heads,           g.sectors_per_track,
-                                     g.bytes_per_sector, g.total_sectors,   g.fat_start_sector,
-                                     g.sectors_per_fat,  g.root_dir_sector, g.root_dir_entries,
-                                     g.root_dir_sectors, g.data_start_sector,
-                                     g.sectors_per_cluster};
+            const int32_t got[12] = {g.cylinders,         g.heads,
+                                     g.sectors_per_track, g.bytes_per_sector,
+                                     g.total_sectors,     g.fat_start_sector,
+                                     g.sectors_per_fat,   g.root_dir_sector,
+                                     g.root_dir_entries,  g.root_dir_sectors,
+                                     g.data_start_sector, g.sectors_per_cluster};
             EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(row.values)));
             EXPECT_EQ(v.cluster_count, row.cluster_count);
             ASSERT_NE(v.fat, nullptr);
@@ -126,9 +127,8 @@ TEST(DiskVolume, RefusedFilesLeaveTheRecordZero) {
         const std::filesystem::path path = dir / "disk.fdi";
         opened_image opened(path, c.bytes, c.header_offset);
         EXPECT_EQ(opened.result, -1);
-        const std::string expected =
-            c.message.substr(0, c.message.find("%s")) + path.string() +
-            c.message.substr(c.message.find("%s") + 2);
+        const std::string expected = c.message.substr(0, c.message.find("%s")) + path.string() +
+                                     c.message.substr(c.message.find("%s") + 2);
         EXPECT_EQ(opened.output, expected);
         EXPECT_TRUE(record_is_zero(opened.volume));
     }
@@ -222,9 +222,9 @@ TEST(DiskVolume, SectorAndClusterArithmetic) {
         int32_t cylinder, head, chs_sector;  // fat_cluster_to_chs
     };
     const cluster_case cases[] = {
-        {&v1232, 2, 11, 0, 1, 4},      {&v1232, 0, -1, 0, 0, 0},     {&v1232, 1, -1, 0, 0, 0},
+        {&v1232, 2, 11, 0, 1, 4},       {&v1232, 0, -1, 0, 0, 0},    {&v1232, 1, -1, 0, 0, 0},
         {&v1232, 1220, 1229, 76, 1, 6}, {&v1232, 1221, -1, 0, 0, 0}, {&v1232, -1, -1, 0, 0, 0},
-        {&v1440, 2, 14, 0, 1, 6},      {&v1440, 3, 16, 0, 1, 8},     {&v1440, 712, 1434, 79, 1, 4},
+        {&v1440, 2, 14, 0, 1, 6},       {&v1440, 3, 16, 0, 1, 8},    {&v1440, 712, 1434, 79, 1, 4},
         {&v1440, 713, -1, 0, 0, 0},
     };
     for (const cluster_case& c : cases) {

@@ -76,9 +76,9 @@ protected:
     // "shapes.bmp": a valid 512 x 320 shape picture (32 x 32 pixel tiles).
     void write_shapes(int bit_count) {
         int result = -1;
-        const std::vector<uint8_t> shapes =
-            write_bitmap_bytes(reference_header(512, 320, bit_count), sample_palette(bit_count).data(),
-                               sample_pixels(512, 320, bit_count).data(), &result);
+        const std::vector<uint8_t> shapes = write_bitmap_bytes(
+            reference_header(512, 320, bit_count), sample_palette(bit_count).data(),
+            sample_pixels(512, 320, bit_count).data(), &result);
         ASSERT_EQ(result, 0);
         write_file_bytes(dir_ / "shapes.bmp", shapes);
     }
@@ -88,7 +88,8 @@ protected:
 };
 
 TEST_F(RunFaults, DiskImageMissingUnreadableOrNotAFile) {
-    expect_failed_run("missing", program({"-d", "game.fdi"}), disk_failure("open error 'game.fdi'\n"));
+    expect_failed_run("missing", program({"-d", "game.fdi"}),
+                      disk_failure("open error 'game.fdi'\n"));
 
     fs::create_directory(dir_ / "folder.fdi");
     expect_failed_run("a directory", program({"-d", "folder.fdi"}),
@@ -123,13 +124,15 @@ TEST_F(RunFaults, TruncatedOrOverlongImagesAreRefusedBySize) {
         std::vector<uint8_t> cut = image_;
         cut.resize(length, 0);
         write_image("game.fdi", cut);
-        expect_failed_run(what, program({"-d", "game.fdi"}), disk_failure("unsupported image 'game.fdi'\n"));
+        expect_failed_run(what, program({"-d", "game.fdi"}),
+                          disk_failure("unsupported image 'game.fdi'\n"));
     }
 
     // With the tiles from a picture, the map loader is the one that meets the image.
     write_image("game.fdi", std::vector<uint8_t>(image_.begin(), image_.begin() + 9000));
     write_shapes(8);
-    expect_failed_run("truncated, tiles from a picture", program({"-d", "game.fdi", "-s", "shapes.bmp"}),
+    expect_failed_run("truncated, tiles from a picture",
+                      program({"-d", "game.fdi", "-s", "shapes.bmp"}),
                       "unsupported image 'game.fdi'\nerror: read disk image 'game.fdi'\n"
                       "error: read image file 'game.fdi'\n");
 }
@@ -146,11 +149,12 @@ TEST_F(RunFaults, BrokenChainInsideTheMapFile) {
 
 TEST_F(RunFaults, OutputsThatCannotBeWritten) {
     write_image("game.fdi", image_);
-    const std::string open_failed = "error: open '" + third + "'\nerror: write bitmap file '" + third + "'\n";
+    const std::string open_failed =
+        "error: open '" + third + "'\nerror: write bitmap file '" + third + "'\n";
 
     fs::create_directory(dir_ / third);
-    expect_failed_run("a directory, --overwrite", program({"-d", "game.fdi", "--overwrite"}), open_failed,
-                      {legends, map_catalogue[1].file_name});
+    expect_failed_run("a directory, --overwrite", program({"-d", "game.fdi", "--overwrite"}),
+                      open_failed, {legends, map_catalogue[1].file_name});
     fs::remove(dir_ / legends);
     fs::remove(dir_ / map_catalogue[1].file_name);
     expect_failed_run("a directory, answered yes", program({"-d", "game.fdi"}),
@@ -164,8 +168,8 @@ TEST_F(RunFaults, OutputsThatCannotBeWritten) {
         // The first map goes to a device that takes no byte: the run must not count it.
         fs::create_symlink("/dev/full", dir_ / legends);
         expect_failed_run("a full device, --overwrite", program({"-d", "game.fdi", "--overwrite"}),
-                          "error: write_bitmap() - can't write bitmap data\nerror: write bitmap '" + legends +
-                              "'\nerror: write bitmap file '" + legends + "'\n");
+                          "error: write_bitmap() - can't write bitmap data\nerror: write bitmap '" +
+                              legends + "'\nerror: write bitmap file '" + legends + "'\n");
         EXPECT_TRUE(fs::is_symlink(dir_ / legends));
         fs::remove(dir_ / legends);
     }
@@ -173,7 +177,8 @@ TEST_F(RunFaults, OutputsThatCannotBeWritten) {
     // Standard input closed, not just empty: the question reads end of input and stops.
     write_file_bytes(dir_ / legends, {'o', 'l', 'd'});
     expect_failed_run("standard input closed", "exec 0<&-; " + program({"-d", "game.fdi"}),
-                      "'" + legends + "' already exists\noverwrite ? (Y or N): \nerror: write bitmap file '" +
+                      "'" + legends +
+                          "' already exists\noverwrite ? (Y or N): \nerror: write bitmap file '" +
                           legends + "'\n");
     EXPECT_EQ(read_file_bytes(dir_ / legends), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
@@ -195,7 +200,8 @@ TEST_F(RunFaults, PicturesClaimingMoreThanTheyHold) {
     expect_failed_run("huge shapes", program({"-d", "game.fdi", "-s", "huge.bmp"}),
                       "error: read_bitmap() - can't read bitmap data\nerror: read 'huge.bmp'\n"
                       "error: read shape bitmap 'huge.bmp'\n");
-    expect_failed_run("huge mask", program({"-d", "game.fdi", "-s", "shapes.bmp", "-m", "huge.bmp"}),
+    expect_failed_run("huge mask",
+                      program({"-d", "game.fdi", "-s", "shapes.bmp", "-m", "huge.bmp"}),
                       "error: read_bitmap() - can't read bitmap data\nerror: read 'huge.bmp'\n"
                       "error: read mask bitmap 'huge.bmp'\n");
     expect_failed_run("mask ending in its palette",
@@ -205,7 +211,8 @@ TEST_F(RunFaults, PicturesClaimingMoreThanTheyHold) {
     expect_failed_run("shapes a directory", program({"-d", "game.fdi", "-s", "folder.bmp"}),
                       "error: open 'folder.bmp'\nerror: read shape bitmap 'folder.bmp'\n");
     // A named pipe nobody writes to would block an open for reading forever.
-    expect_failed_run("shapes a named pipe", "timeout 60 " + program({"-d", "game.fdi", "-s", "pipe.bmp"}),
+    expect_failed_run("shapes a named pipe",
+                      "timeout 60 " + program({"-d", "game.fdi", "-s", "pipe.bmp"}),
                       "error: open 'pipe.bmp'\nerror: read shape bitmap 'pipe.bmp'\n");
 }
 

@@ -30,7 +30,8 @@ std::string shown(const std::vector<std::string>& arguments) {
 size_t files_in(const fs::path& folder) {
     size_t count = 0;
     for (const auto& item : fs::directory_iterator(folder)) {
-        if (item.path().filename() != "game.fdi") ++count;
+        if (item.path().filename() != "game.fdi")
+            ++count;
     }
     return count;
 }
@@ -62,7 +63,9 @@ TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
         {{"--header-size", "1048577"}, "error: illegal header size '1048577'\n", 1},
         // Numbers that wrap around 32 or 64 bits to a small value are refused all the same.
         {{"--header-size", "4294967296"}, "error: illegal header size '4294967296'\n", 1},
-        {{"--header-size", "18446744073709555712"}, "error: illegal header size '18446744073709555712'\n", 1},
+        {{"--header-size", "18446744073709555712"},
+         "error: illegal header size '18446744073709555712'\n",
+         1},
         {{"--header-size", "--list"}, "error: illegal header size '--list'\n", 1},
         // Refused options stay refused; names are compared whole.
         {{"--list", "-x"}, "error: unknown option '-x'\n", 1},
@@ -77,7 +80,8 @@ TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
         {{"--list", "--help"}, std::string("usage: vornakest [options]\n"), 1},
         // A missing output folder is named before the disk image is even looked for.
         {{"--output-dir", "nowhere", "-d", "missing.fdi"},
-         "error: output directory 'nowhere' not found\n", 1},
+         "error: output directory 'nowhere' not found\n",
+         1},
         {{"--output-dir", "plain-file"}, "error: output directory 'plain-file' not found\n", 1},
         {{"--output-dir", ""}, "error: output directory '' not found\n", 1},
     };
@@ -101,9 +105,9 @@ TEST(LongOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     fs::create_directories(dir / "out" / "deep");
 
     // A trailing '/' is not doubled; every map and sheet lands in the folder, one line each.
-    command_result result =
-        run_vornakest({"-d", "game.fdi", "--output-dir", "out/deep/", "--verbose", "--export-sheets"},
-                      dir.path());
+    command_result result = run_vornakest(
+        {"-d", "game.fdi", "--output-dir", "out/deep/", "--verbose", "--export-sheets"},
+        dir.path());
     EXPECT_EQ(result.output, "wrote 'out/deep/u2.shapes.bmp'\nwrote 'out/deep/u2.masks.bmp'\n" +
                                  wrote_lines("out/deep/", map_count));
     EXPECT_EQ(result.status, 0);
@@ -125,7 +129,8 @@ TEST(LongOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     // before the refusal are reported, the refused one and those after it are not.
     const std::vector<uint8_t> kept = {'k', 'e', 'e', 'p'};
     write_file_bytes(dir / "plain" / map_catalogue[4].file_name, kept);
-    result = run_vornakest({"--verbose", "-d", "game.fdi", "--output-dir", "plain"}, dir.path(), "x\nn\n");
+    result = run_vornakest({"--verbose", "-d", "game.fdi", "--output-dir", "plain"}, dir.path(),
+                           "x\nn\n");
     const std::string fifth = std::string("plain/") + map_catalogue[4].file_name;
     EXPECT_EQ(result.output, question("plain/u2.Legends.bmp") +
                                  "error: write bitmap file 'plain/u2.Legends.bmp'\n");
@@ -142,7 +147,8 @@ TEST(LongOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     for (int row = 0; row < 5; ++row) {
         const std::string path = std::string("plain/") + map_catalogue[row].file_name;
         expected += question(path);
-        if (row < 4) expected += "wrote '" + path + "'\n";
+        if (row < 4)
+            expected += "wrote '" + path + "'\n";
     }
     EXPECT_EQ(result.output, expected + "error: write bitmap file '" + fifth + "'\n");
     EXPECT_EQ(result.status, 1);
@@ -161,8 +167,9 @@ TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {
         fat12_layout layout;
     };
     // The largest header accepted, a raw sector image, and a small header on the other sizes.
-    for (const container& c : {container{0, fat12_layout::sectors_1232}, container{512, fat12_layout::sectors_1440},
-                               container{1048576, fat12_layout::sectors_1280}}) {
+    for (const container& c :
+         {container{0, fat12_layout::sectors_1232}, container{512, fat12_layout::sectors_1440},
+          container{1048576, fat12_layout::sectors_1280}}) {
         const std::string size = std::to_string(c.header);
         SCOPED_TRACE(size);
         const std::string image = "header" + size + ".img";
@@ -174,7 +181,8 @@ TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.status, 0);
         for (const map_entry& entry : map_catalogue) {
-            EXPECT_TRUE(read_file_bytes(dir / out / entry.file_name) == read_file_bytes(dir / "usual" / entry.file_name))
+            EXPECT_TRUE(read_file_bytes(dir / out / entry.file_name) ==
+                        read_file_bytes(dir / "usual" / entry.file_name))
                 << entry.file_name;
         }
     }
@@ -185,8 +193,8 @@ TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {
               "unsupported image 'header0.img'\nerror: read disk image 'header0.img'\n"
               "error: read shapes from disk image\n");
     EXPECT_EQ(refused.status, 1);
-    const command_result overridden =
-        run_vornakest({"--header-size", "0", "--header-size", "4096", "-d", "header0.img", "--list"}, dir.path());
+    const command_result overridden = run_vornakest(
+        {"--header-size", "0", "--header-size", "4096", "-d", "header0.img", "--list"}, dir.path());
     EXPECT_NE(overridden.output.find("unsupported image 'header0.img'\n"), std::string::npos);
     EXPECT_EQ(overridden.status, 1);
 }

@@ -1,4 +1,6 @@
 // The 31 map records assembled from "MAP.DAT" and "HEAP.DAT" of a synthetic disk image.
+#include "maps/map_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "fat12_builder.h"
-#include "maps/map_data.h"
 #include "test_support.h"
 
 namespace {
@@ -88,8 +89,13 @@ TEST(MapData, RecordsComeFromTheirSlots) {
     const int expected[4][3] = {{9, 40, 48}, {50, 46, 48}, {15, 47, 47}, {61, 61, 48}};
     for (int n = 0; n < 4; ++n) {
         const uint8_t entry[8] = {static_cast<uint8_t>(expected[n][0]),
-                                  static_cast<uint8_t>(expected[n][1]), 0, 0,
-                                  static_cast<uint8_t>(expected[n][2]), 0, 0, 0};
+                                  static_cast<uint8_t>(expected[n][1]),
+                                  0,
+                                  0,
+                                  static_cast<uint8_t>(expected[n][2]),
+                                  0,
+                                  0,
+                                  0};
         EXPECT_EQ(std::memcmp(pluto + 8 * n, entry, 8), 0) << n;
     }
     for (int b = 32; b < npc_table_size; ++b) ASSERT_EQ(pluto[b], 0) << b;
@@ -98,16 +104,16 @@ TEST(MapData, RecordsComeFromTheirSlots) {
 TEST(MapData, ShortFilesLeaveZerosBehindTheirData) {
     auto records = std::make_unique<map_record[]>(map_count);
     std::memset(records.get(), 0xAA, sizeof(map_record) * map_count);
-    const load_run run = load({{"MAP.DAT", std::vector<uint8_t>(4096, 7)},
-                               {"HEAP.DAT", std::vector<uint8_t>(512, 9)}},
-                              records.get());
+    const load_run run = load(
+        {{"MAP.DAT", std::vector<uint8_t>(4096, 7)}, {"HEAP.DAT", std::vector<uint8_t>(512, 9)}},
+        records.get());
     ASSERT_EQ(run.result, 0);
     EXPECT_EQ(run.output,
               "file size mismatch 'MAP.DAT' 4096 != 167936 ... ignored\n"
               "file size mismatch 'HEAP.DAT' 512 != 14336 ... ignored\n");
-    EXPECT_EQ(records[3].tiles[5], 7);   // slot 0 holds file data
+    EXPECT_EQ(records[3].tiles[5], 7);  // slot 0 holds file data
     EXPECT_EQ(records[3].npcs[5], 9);
-    EXPECT_EQ(records[0].tiles[5], 0);   // slot 27 lies past the end of the file
+    EXPECT_EQ(records[0].tiles[5], 0);  // slot 27 lies past the end of the file
     EXPECT_EQ(records[0].npcs[5], 0);
 }
 

@@ -24,12 +24,14 @@ std::string question(const std::string& name) {
 }
 
 void write_disk(const fs::path& folder) {
-    write_file_bytes(folder / "game.fdi", build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
+    write_file_bytes(folder / "game.fdi",
+                     build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
 }
 
 size_t bmp_count(const fs::path& folder) {
     size_t count = 0;
-    for (const auto& item : fs::directory_iterator(folder)) count += item.path().extension() == ".bmp";
+    for (const auto& item : fs::directory_iterator(folder))
+        count += item.path().extension() == ".bmp";
     return count;
 }
 
@@ -43,7 +45,8 @@ struct answer_case {
 TEST(OverwriteQuestion, AnswersFromStandardInput) {
     const std::string declined_second =
         question(first) + question(second) + "error: write bitmap file '" + second + "'\n";
-    const std::string declined_first = question(first) + "error: write bitmap file '" + first + "'\n";
+    const std::string declined_first =
+        question(first) + "error: write bitmap file '" + first + "'\n";
     const std::vector<answer_case> cases = {
         {"Y\nn\n", declined_second, true},
         {"x \n\n?Yq\nN", declined_second, true},  // junk is skipped without asking again
@@ -86,20 +89,22 @@ TEST(OverwriteQuestion, DirectoryOfTheSameNameCannotBeOpened) {
     write_disk(dir.path());
     fs::create_directory(dir / first);
     const command_result result = run_vornakest({"-d", "game.fdi"}, dir.path(), "y\n");
-    EXPECT_EQ(result.output, question(first) + "error: open '" + first + "'\nerror: write bitmap file '" +
-                                 first + "'\n");
+    EXPECT_EQ(result.output, question(first) + "error: open '" + first +
+                                 "'\nerror: write bitmap file '" + first + "'\n");
     EXPECT_EQ(result.status, 1);
 }
 
 // A full device: the failure shows only when buffered data reaches it, and must still count.
 TEST(OutputFile, WriteToAFullDeviceFails) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
     scratch_dir dir;
     write_disk(dir.path());
     fs::create_symlink("/dev/full", dir / first);
     const command_result result = run_vornakest({"-d", "game.fdi", "--overwrite"}, dir.path());
-    EXPECT_EQ(result.output, "error: write_bitmap() - can't write bitmap data\nerror: write bitmap '" + first +
-                                 "'\nerror: write bitmap file '" + first + "'\n");
+    EXPECT_EQ(result.output,
+              "error: write_bitmap() - can't write bitmap data\nerror: write bitmap '" + first +
+                  "'\nerror: write bitmap file '" + first + "'\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(bmp_count(dir.path()), 1u);
 
@@ -108,7 +113,8 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     const image_buffer image{8, 8, 8, 64, pixels, nullptr};
     const std::string path = (dir / first).string();
     int written = 0;
-    const std::string printed = capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, true); });
+    const std::string printed =
+        capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, true); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }

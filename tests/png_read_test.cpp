@@ -343,8 +343,9 @@ TEST(PngRead, SlotsThatAreNotEmptyAreRefused) {
         uint8_t* pixels = c.pixels;
         palette_entry* palette = c.palette;
         uint8_t* alpha = c.alpha;
-        EXPECT_EQ(read_png(stream.get(), &header, &palette, c.pixel_slot ? &pixels : nullptr, &alpha),
-                  png_no_pixel_slot);
+        EXPECT_EQ(
+            read_png(stream.get(), &header, &palette, c.pixel_slot ? &pixels : nullptr, &alpha),
+            png_no_pixel_slot);
         // Nothing was allocated or replaced.
         EXPECT_EQ(pixels, c.pixels);
         EXPECT_EQ(palette, c.palette);

@@ -30,14 +30,16 @@ void write_demo_shapes(const std::string& path, const tile_sheet& disk, int tile
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * b);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const uint8_t index = disk.pixels[static_cast<size_t>(y * step) * disk_sheet_width + x * step];
+            const uint8_t index =
+                disk.pixels[static_cast<size_t>(y * step) * disk_sheet_width + x * step];
             const palette_entry& colour = disk.palette[index];
             uint8_t* out = &pixels[(static_cast<size_t>(y) * width + x) * b];
             if (b == 1) {
                 out[0] = index;
             } else {
                 put_colour_pixel(out, colour, bit_count);
-                if (b == 4) out[3] = static_cast<uint8_t>(0x80 | index);
+                if (b == 4)
+                    out[3] = static_cast<uint8_t>(0x80 | index);
             }
         }
     }
@@ -56,8 +58,10 @@ void write_demo_mask(const std::string& path, const tile_sheet& disk_mask, int t
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const bool see_through = disk_mask.pixels[static_cast<size_t>(y * step) * disk_sheet_width + x * step] != 0;
-            for (int k = 0; k < 3; ++k) pixels[(static_cast<size_t>(y) * width + x) * 3 + k] = see_through ? 255 : 0;
+            const bool see_through =
+                disk_mask.pixels[static_cast<size_t>(y * step) * disk_sheet_width + x * step] != 0;
+            for (int k = 0; k < 3; ++k)
+                pixels[(static_cast<size_t>(y) * width + x) * 3 + k] = see_through ? 255 : 0;
         }
     }
     bitmap_header header = reference_header(width, height, 24);
@@ -82,28 +86,34 @@ TEST(RunUserPicturesByteExact, LargeMapsFromUserPicturesMatchThePlainRendererByt
     };
     const picture_case cases[] = {{8, 8}, {16, 4}, {24, 8}, {32, 4}};
     for (const picture_case& c : cases) {
-        const std::string what = std::to_string(c.bit_count) + " bits, tiles of " + std::to_string(c.tile);
-        const std::string shapes_path = (dir / "shapes.bmp").string(), mask_path = (dir / "mask.bmp").string();
+        const std::string what =
+            std::to_string(c.bit_count) + " bits, tiles of " + std::to_string(c.tile);
+        const std::string shapes_path = (dir / "shapes.bmp").string(),
+                          mask_path = (dir / "mask.bmp").string();
         write_demo_shapes(shapes_path, *disk_shapes.get(), c.tile, c.bit_count);
         write_demo_mask(mask_path, *disk_masks.get(), c.tile);
-        const command_result result =
-            run_vornakest({"-d", "demo.fdi", "-s", "shapes.bmp", "-m", "mask.bmp", "-t", "--overwrite"}, dir.path());
+        const command_result result = run_vornakest(
+            {"-d", "demo.fdi", "-s", "shapes.bmp", "-m", "mask.bmp", "-t", "--overwrite"},
+            dir.path());
         EXPECT_EQ(result.output, "") << what;
         ASSERT_EQ(result.status, 0) << what;
 
         // The plain renderer, fed by the program's own loaders.
         scoped_tile_sheet shapes, masks;
         ASSERT_EQ(read_shape_bitmap(shapes_path.c_str(), shapes.get(), 16, 10), 0) << what;
-        ASSERT_EQ(read_mask_bitmap(mask_path.c_str(), masks.get(), c.tile, c.tile, 16, 10), 0) << what;
+        ASSERT_EQ(read_mask_bitmap(mask_path.c_str(), masks.get(), c.tile, c.tile, 16, 10), 0)
+            << what;
         const uint32_t side = 64u * static_cast<uint32_t>(c.tile);
         const bitmap_header header = reference_header(side, side, c.bit_count);
         std::vector<palette_entry> palette;
-        if (c.bit_count == 8) palette.assign(shapes.get()->palette, shapes.get()->palette + 256);
+        if (c.bit_count == 8)
+            palette.assign(shapes.get()->palette, shapes.get()->palette + 256);
         ASSERT_GE(header.data_size, 64u * 1024) << what;
         for (int row = 0; row < map_count; ++row) {
-            const std::vector<uint8_t> expected = reference_bmp(
-                header, palette,
-                render_reference(*shapes.get(), *masks.get(), map_catalogue[row], records[row], {.time_doors = true}));
+            const std::vector<uint8_t> expected =
+                reference_bmp(header, palette,
+                              render_reference(*shapes.get(), *masks.get(), map_catalogue[row],
+                                               records[row], {.time_doors = true}));
             EXPECT_TRUE(read_file_bytes(dir / map_catalogue[row].file_name) == expected)
                 << what << ": " << map_catalogue[row].file_name;
         }

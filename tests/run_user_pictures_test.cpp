@@ -37,7 +37,9 @@ void write_picture(const fs::path& path, int width, int height, const picture& p
     ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(p.bit_count)), 0);
     scoped_file file(std::fopen(path.c_str(), "wb"));
     ASSERT_NE(file.get(), nullptr);
-    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(), p.pixels.data()), 0);
+    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(),
+                           p.pixels.data()),
+              0);
     EXPECT_TRUE(file.close());
 }
 
@@ -68,7 +70,8 @@ picture random_shapes(int bit_count, std::mt19937& random) {
                              static_cast<uint8_t>(random()), 0});
     }
     p.pixels.resize(static_cast<size_t>(sheet_width) * sheet_height * p.bytes_per_pixel());
-    for (uint8_t& byte : p.pixels) byte = static_cast<uint8_t>(colours != 0 ? random() % colours : random());
+    for (uint8_t& byte : p.pixels)
+        byte = static_cast<uint8_t>(colours != 0 ? random() % colours : random());
     return p;
 }
 
@@ -76,11 +79,14 @@ picture random_shapes(int bit_count, std::mt19937& random) {
 picture mask_picture(int bit_count) {
     picture p;
     p.bit_count = bit_count;
-    if (bit_count == 1) p.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    if (bit_count == 1)
+        p.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     p.pixels.assign(static_cast<size_t>(sheet_width) * sheet_height * p.bytes_per_pixel(), 0);
     auto see_through = [&](int tile, int c, int r) {
-        const size_t at = static_cast<size_t>((tile / 16) * tile_size + r) * sheet_width + (tile % 16) * tile_size + c;
-        for (int k = 0; k < p.bytes_per_pixel(); ++k) p.pixels[at * p.bytes_per_pixel() + k] = bit_count == 1 ? 1 : 255;
+        const size_t at = static_cast<size_t>((tile / 16) * tile_size + r) * sheet_width +
+                          (tile % 16) * tile_size + c;
+        for (int k = 0; k < p.bytes_per_pixel(); ++k)
+            p.pixels[at * p.bytes_per_pixel() + k] = bit_count == 1 ? 1 : 255;
     };
     for (int c = 0; c < tile_size; ++c) see_through(50, c, 0);
     for (int r = 0; r < tile_size; ++r) see_through(105, 0, r);
@@ -88,7 +94,8 @@ picture mask_picture(int bit_count) {
 }
 
 std::vector<uint8_t> sheet_pixel(const picture& p, int tile, int c, int r) {
-    const size_t at = static_cast<size_t>((tile / 16) * tile_size + r) * sheet_width + (tile % 16) * tile_size + c;
+    const size_t at = static_cast<size_t>((tile / 16) * tile_size + r) * sheet_width +
+                      (tile % 16) * tile_size + c;
     const int b = p.bytes_per_pixel();
     return {p.pixels.begin() + at * b, p.pixels.begin() + (at + 1) * b};
 }
@@ -96,12 +103,17 @@ std::vector<uint8_t> sheet_pixel(const picture& p, int tile, int c, int r) {
 // The pixel (px, py) of a BMP file as the in-memory layout holds it: the palette index for
 // 1, 4 and 8 bits, the stored bytes otherwise.
 std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py) {
-    const uint32_t width = bytes_le32(file, 18), height = bytes_le32(file, 22), offset = bytes_le32(file, 10);
+    const uint32_t width = bytes_le32(file, 18), height = bytes_le32(file, 22),
+                   offset = bytes_le32(file, 10);
     const int bits = file[28];
-    const size_t row = offset + static_cast<size_t>(height - 1 - py) * bitmap_row_size(static_cast<int32_t>(width), bits);
+    const size_t row = offset + static_cast<size_t>(height - 1 - py) *
+                                    bitmap_row_size(static_cast<int32_t>(width), bits);
     switch (bits) {
-        case 1: return {static_cast<uint8_t>(file[row + px / 8] >> (7 - px % 8) & 1)};
-        case 4: return {static_cast<uint8_t>(px % 2 == 0 ? file[row + px / 2] >> 4 : file[row + px / 2] & 15)};
+        case 1:
+            return {static_cast<uint8_t>(file[row + px / 8] >> (7 - px % 8) & 1)};
+        case 4:
+            return {static_cast<uint8_t>(px % 2 == 0 ? file[row + px / 2] >> 4
+                                                     : file[row + px / 2] & 15)};
         default: {
             const size_t at = row + static_cast<size_t>(px) * (bits / 8);
             return {file.begin() + at, file.begin() + at + bits / 8};
@@ -112,14 +124,16 @@ std::vector<uint8_t> bmp_pixel(const std::vector<uint8_t>& file, int px, int py)
 void write_disk(const fs::path& path, bool with_heap = true) {
     std::vector<fat12_file> files;
     for (fat12_file& f : build_game_files({})) {
-        if (with_heap || f.name != "HEAP.DAT") files.push_back(std::move(f));
+        if (with_heap || f.name != "HEAP.DAT")
+            files.push_back(std::move(f));
     }
     write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, files));
 }
 
 size_t bmp_count(const fs::path& folder) {
     size_t count = 0;
-    for (const auto& item : fs::directory_iterator(folder)) count += item.path().extension() == ".bmp";
+    for (const auto& item : fs::directory_iterator(folder))
+        count += item.path().extension() == ".bmp";
     return count;
 }
 
@@ -129,17 +143,20 @@ struct depth_case {
 };
 
 TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
-    const depth_case cases[] = {{1, 24}, {4, 24}, {8, 1}, {16, 24}, {24, 24}, {32, 1}, {4, 0}, {24, 0}};
+    const depth_case cases[] = {{1, 24},  {4, 24}, {8, 1}, {16, 24},
+                                {24, 24}, {32, 1}, {4, 0}, {24, 0}};
     std::mt19937 random(99);
     scratch_dir disk_dir;
     write_disk(disk_dir / "game.fdi");
     const std::string python = python_with_pillow();
     for (const depth_case& dc : cases) {
-        SCOPED_TRACE("shape bits " + std::to_string(dc.shape_bits) + ", mask bits " + std::to_string(dc.mask_bits));
+        SCOPED_TRACE("shape bits " + std::to_string(dc.shape_bits) + ", mask bits " +
+                     std::to_string(dc.mask_bits));
         scratch_dir dir;
         const picture shapes = random_shapes(dc.shape_bits, random);
         write_picture(dir / "shapes.bmp", sheet_width, sheet_height, shapes);
-        std::vector<std::string> arguments = {"-d", (disk_dir / "game.fdi").string(), "-s", "shapes.bmp"};
+        std::vector<std::string> arguments = {"-d", (disk_dir / "game.fdi").string(), "-s",
+                                              "shapes.bmp"};
         if (dc.mask_bits != 0) {
             write_picture(dir / "mask.bmp", sheet_width, sheet_height, mask_picture(dc.mask_bits));
             arguments.insert(arguments.end(), {"-m", "mask.bmp"});
@@ -158,7 +175,8 @@ TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
             EXPECT_EQ(bytes_le32(file, 22), 128u);
             EXPECT_EQ(file[28], dc.shape_bits);
             if (!shapes.palette.empty()) {
-                EXPECT_TRUE(std::equal(file.begin() + 54, file.begin() + 54 + 4 * shapes.palette.size(),
+                EXPECT_TRUE(std::equal(file.begin() + 54,
+                                       file.begin() + 54 + 4 * shapes.palette.size(),
                                        reinterpret_cast<const uint8_t*>(shapes.palette.data())));
             }
         }
@@ -180,14 +198,15 @@ TEST(RunUserPictures, ShapeAndMaskPicturesAtEachBitDepth) {
 
         // Pillow reads the 24-bit maps the same way.
         if (dc.shape_bits == 24 && masked && !python.empty()) {
-            const std::string script =
-                std::string("from PIL import Image\n") + "im = Image.open('" + map_catalogue[0].file_name + "')\n"
-                "print(im.size, im.mode, im.getpixel((40, 41)))\n";
+            const std::string script = std::string("from PIL import Image\n") +
+                                       "im = Image.open('" + map_catalogue[0].file_name +
+                                       "')\n"
+                                       "print(im.size, im.mode, im.getpixel((40, 41)))\n";
             write_file_bytes(dir / "check.py", std::vector<uint8_t>(script.begin(), script.end()));
             const std::vector<uint8_t> bgr = sheet_pixel(shapes, 50, 0, 1);
             EXPECT_EQ(run_command(shell_quote(python) + " check.py", dir.path()).output,
-                      "(128, 128) RGB (" + std::to_string(bgr[2]) + ", " + std::to_string(bgr[1]) + ", " +
-                          std::to_string(bgr[0]) + ")\n");
+                      "(128, 128) RGB (" + std::to_string(bgr[2]) + ", " + std::to_string(bgr[1]) +
+                          ", " + std::to_string(bgr[0]) + ")\n");
         }
     }
 }
@@ -215,29 +234,51 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
     write_blank_1bit_picture(dir / "big.bmp", 16u * 512, 10u * 512);
 
     const std::vector<failure_case> cases = {
-        {"mask without shapes", {"-d", "game.fdi", "-m", "shapes.bmp"}, "error: shape bitmap is not specified\n", ""},
-        {"missing shapes", {"-d", "game.fdi", "-s", "none.bmp"},
-         "error: open 'none.bmp'\nerror: read shape bitmap 'none.bmp'\n", ""},
-        {"missing mask", {"-d", "game.fdi", "-s", "shapes.bmp", "-m", "none.bmp"},
-         "error: open 'none.bmp'\nerror: read mask bitmap 'none.bmp'\n", ""},
-        {"mask of the wrong size", {"-d", "game.fdi", "-s", "shapes.bmp", "-m", "wrong_mask.bmp"},
-         "error: illegal mask bitmap size\nerror: read mask bitmap 'wrong_mask.bmp'\n", ""},
-        {"missing default disk", {},
-         "open error 'U2_Razodu.fdi'\nerror: read disk image 'U2_Razodu.fdi'\nerror: read shapes from disk image\n", ""},
-        {"missing disk with pictures", {"-d", "none.fdi", "-s", "shapes.bmp"},
-         "open error 'none.fdi'\nerror: read disk image 'none.fdi'\nerror: read image file 'none.fdi'\n", ""},
-        {"no HEAP.DAT", {"-d", "noheap.fdi", "-s", "shapes.bmp"},
-         "can't find 'HEAP.DAT'\nerror: read disk image 'noheap.fdi/HEAP.DAT'\nerror: read image file 'noheap.fdi'\n",
+        {"mask without shapes",
+         {"-d", "game.fdi", "-m", "shapes.bmp"},
+         "error: shape bitmap is not specified\n",
          ""},
-        {"picture too large", {"-d", "game.fdi", "-s", "huge.bmp"}, "error: shape tiles too large for a map picture\n",
+        {"missing shapes",
+         {"-d", "game.fdi", "-s", "none.bmp"},
+         "error: open 'none.bmp'\nerror: read shape bitmap 'none.bmp'\n",
          ""},
-        {"picture not allocated", {"-d", "game.fdi", "-s", "big.bmp"}, "error: memory exhausted!\n",
+        {"missing mask",
+         {"-d", "game.fdi", "-s", "shapes.bmp", "-m", "none.bmp"},
+         "error: open 'none.bmp'\nerror: read mask bitmap 'none.bmp'\n",
+         ""},
+        {"mask of the wrong size",
+         {"-d", "game.fdi", "-s", "shapes.bmp", "-m", "wrong_mask.bmp"},
+         "error: illegal mask bitmap size\nerror: read mask bitmap 'wrong_mask.bmp'\n",
+         ""},
+        {"missing default disk",
+         {},
+         "open error 'U2_Razodu.fdi'\nerror: read disk image 'U2_Razodu.fdi'\nerror: read shapes "
+         "from disk image\n",
+         ""},
+        {"missing disk with pictures",
+         {"-d", "none.fdi", "-s", "shapes.bmp"},
+         "open error 'none.fdi'\nerror: read disk image 'none.fdi'\nerror: read image file "
+         "'none.fdi'\n",
+         ""},
+        {"no HEAP.DAT",
+         {"-d", "noheap.fdi", "-s", "shapes.bmp"},
+         "can't find 'HEAP.DAT'\nerror: read disk image 'noheap.fdi/HEAP.DAT'\nerror: read image "
+         "file 'noheap.fdi'\n",
+         ""},
+        {"picture too large",
+         {"-d", "game.fdi", "-s", "huge.bmp"},
+         "error: shape tiles too large for a map picture\n",
+         ""},
+        {"picture not allocated",
+         {"-d", "game.fdi", "-s", "big.bmp"},
+         "error: memory exhausted!\n",
          "ulimit -v 400000; "},
     };
     for (const failure_case& c : cases) {
 #ifdef VORNAKEST_SANITIZED
         // An address-space limit leaves AddressSanitizer no room for its shadow memory.
-        if (c.shell_prefix.find("ulimit -v") != std::string::npos) continue;
+        if (c.shell_prefix.find("ulimit -v") != std::string::npos)
+            continue;
 #endif
         std::string command = c.shell_prefix + shell_quote(VORNAKEST_EXE);
         for (const std::string& argument : c.arguments) command += " " + shell_quote(argument);

@@ -20,7 +20,8 @@ namespace {
 const std::string shapes_file = "u2.shapes.bmp";
 const std::string masks_file = "u2.masks.bmp";
 
-std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
@@ -35,7 +36,8 @@ void expect_same_maps(const fs::path& a, const fs::path& b) {
 
 // Renders from the disk image with the sheets exported, then from the exported sheets, each
 // time with the drawing options given; the 31 maps must be the same bytes.
-void expect_round_trip(const scratch_dir& dir, const std::string& image, const std::vector<std::string>& options) {
+void expect_round_trip(const scratch_dir& dir, const std::string& image,
+                       const std::vector<std::string>& options) {
     std::string label = image;
     for (const std::string& o : options) label += " " + o;
     SCOPED_TRACE(label);
@@ -45,8 +47,8 @@ void expect_round_trip(const scratch_dir& dir, const std::string& image, const s
     fs::create_directories(dir / "from");
     fs::create_directories(dir / "back");
 
-    command_result result =
-        run_vornakest(with({"-d", image, "--export-sheets", "--output-dir", "from"}, options), dir.path());
+    command_result result = run_vornakest(
+        with({"-d", image, "--export-sheets", "--output-dir", "from"}, options), dir.path());
     ASSERT_EQ(result.output, "");
     ASSERT_EQ(result.status, 0);
     ASSERT_TRUE(fs::exists(dir / "from" / shapes_file));
@@ -54,8 +56,10 @@ void expect_round_trip(const scratch_dir& dir, const std::string& image, const s
     ASSERT_EQ(fs::exists(dir / "from" / masks_file), masked);
 
     std::vector<std::string> pictures = {"-s", "from/" + shapes_file};
-    if (masked) pictures.insert(pictures.end(), {"-m", "from/" + masks_file});
-    result = run_vornakest(with(with({"-d", image, "--output-dir", "back"}, pictures), options), dir.path());
+    if (masked)
+        pictures.insert(pictures.end(), {"-m", "from/" + masks_file});
+    result = run_vornakest(with(with({"-d", image, "--output-dir", "back"}, pictures), options),
+                           dir.path());
     ASSERT_EQ(result.output, "");
     ASSERT_EQ(result.status, 0);
     expect_same_maps(dir / "from", dir / "back");
@@ -70,11 +74,13 @@ TEST(SheetExport, DemoImageRoundTripsWithAndWithoutMask) {
 }
 
 TEST(SheetExport, MtoolsImageRoundTripsWithAndWithoutMask) {
-    if (!have_program("mkfs.fat") || !have_program("mcopy")) GTEST_SKIP() << "mkfs.fat or mcopy missing";
+    if (!have_program("mkfs.fat") || !have_program("mcopy"))
+        GTEST_SKIP() << "mkfs.fat or mcopy missing";
     scratch_dir dir;
     // The demo's game files copied by mcopy onto a disk that mkfs.fat formatted, in the
     // 1440-sector layout, behind a container header of arbitrary bytes.
-    std::string command = "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 raw.img 720 >/dev/null";
+    std::string command =
+        "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 raw.img 720 >/dev/null";
     for (const fat12_file& file : make_demo_files()) {
         write_file_bytes(dir / file.name, file.data);
         command += " && MTOOLS_SKIP_CHECK=1 mcopy -i raw.img " + file.name + " ::" + file.name;
@@ -91,7 +97,8 @@ TEST(SheetExport, MtoolsImageRoundTripsWithAndWithoutMask) {
 // index is 8 or more.
 TEST(SheetExport, PillowSeesTheTilesInTheirPlaces) {
     const std::string python = python_with_pillow();
-    if (python.empty()) GTEST_SKIP() << "Pillow not installed";
+    if (python.empty())
+        GTEST_SKIP() << "Pillow not installed";
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
     const command_result result = run_vornakest({"-d", "demo.fdi", "--export-sheets"}, dir.path());
@@ -105,7 +112,8 @@ TEST(SheetExport, PillowSeesTheTilesInTheirPlaces) {
             const int n = first_tile[set] + static_cast<int>(k);
             for (int y = 0; y < 32; ++y) {
                 for (int x = 0; x < 32; ++x) {
-                    sheet[static_cast<size_t>(((n / 16) * 32 + y) * 512 + (n % 16) * 32 + x)] = tiles[k][static_cast<size_t>(y * 32 + x)];
+                    sheet[static_cast<size_t>(((n / 16) * 32 + y) * 512 + (n % 16) * 32 + x)] =
+                        tiles[k][static_cast<size_t>(y * 32 + x)];
                 }
             }
         }
@@ -133,8 +141,9 @@ TEST(SheetExport, PillowSeesTheTilesInTheirPlaces) {
     // white for the mask.
     const std::vector<uint8_t> shapes = read_file_bytes(dir / shapes_file);
     const std::vector<uint8_t> masks = read_file_bytes(dir / masks_file);
-    const uint8_t colours[8][3] = {{0, 0, 0}, {0xFF, 0, 0}, {0, 0, 0xFF}, {0xFF, 0, 0xFF},
-                                   {0, 0xFF, 0}, {0xFF, 0xFF, 0}, {0, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
+    const uint8_t colours[8][3] = {{0, 0, 0},       {0xFF, 0, 0},      {0, 0, 0xFF},
+                                   {0xFF, 0, 0xFF}, {0, 0xFF, 0},      {0xFF, 0xFF, 0},
+                                   {0, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
     ASSERT_EQ(shapes.size(), 54u + 64 + 512 * 320 / 2);
     for (int i = 0; i < 16; ++i) {
         const uint8_t* entry = &shapes[static_cast<size_t>(54 + 4 * i)];
@@ -159,7 +168,8 @@ TEST(SheetExport, UserPictureSheetIsTheGridInItsOwnFormat) {
     fs::create_directories(dir / "b");
 
     command_result result = run_vornakest(
-        {"-d", "demo.fdi", "-s", "mine.bmp", "--export-sheets", "--output-dir", "a", "--verbose"}, dir.path());
+        {"-d", "demo.fdi", "-s", "mine.bmp", "--export-sheets", "--output-dir", "a", "--verbose"},
+        dir.path());
     EXPECT_EQ(result.output.substr(0, 23), "wrote 'a/u2.shapes.bmp'");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_FALSE(fs::exists(dir / "a" / masks_file));  // no mask picture, no mask sheet
@@ -167,7 +177,8 @@ TEST(SheetExport, UserPictureSheetIsTheGridInItsOwnFormat) {
     EXPECT_TRUE(read_file_bytes(dir / "a" / shapes_file) ==
                 reference_bmp(reference_header(256, 170, 16), {}, grid));
 
-    result = run_vornakest({"-d", "demo.fdi", "-s", "a/" + shapes_file, "--output-dir", "b"}, dir.path());
+    result = run_vornakest({"-d", "demo.fdi", "-s", "a/" + shapes_file, "--output-dir", "b"},
+                           dir.path());
     ASSERT_EQ(result.status, 0) << result.output;
     expect_same_maps(dir / "a", dir / "b");
 }
@@ -181,17 +192,20 @@ TEST(SheetExport, SheetsAreAskedForAndFailLikeMaps) {
     write_file_bytes(dir / shapes_file, kept);
 
     command_result result = run_vornakest({"-d", "demo.fdi", "--export-sheets"}, dir.path(), "n");
-    EXPECT_EQ(result.output, "'u2.shapes.bmp' already exists\noverwrite ? (Y or N): "
-                             "error: write bitmap file 'u2.shapes.bmp'\n");
+    EXPECT_EQ(result.output,
+              "'u2.shapes.bmp' already exists\noverwrite ? (Y or N): "
+              "error: write bitmap file 'u2.shapes.bmp'\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file_bytes(dir / shapes_file), kept);
     EXPECT_FALSE(fs::exists(dir / masks_file));
     EXPECT_FALSE(fs::exists(dir / "u2.Legends.bmp"));
 
     fs::create_directories(dir / masks_file);
-    result = run_vornakest({"-d", "demo.fdi", "--export-sheets", "--overwrite", "--verbose"}, dir.path());
-    EXPECT_EQ(result.output, "wrote 'u2.shapes.bmp'\nerror: open 'u2.masks.bmp'\n"
-                             "error: write bitmap file 'u2.masks.bmp'\n");
+    result = run_vornakest({"-d", "demo.fdi", "--export-sheets", "--overwrite", "--verbose"},
+                           dir.path());
+    EXPECT_EQ(result.output,
+              "wrote 'u2.shapes.bmp'\nerror: open 'u2.masks.bmp'\n"
+              "error: write bitmap file 'u2.masks.bmp'\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(read_file_bytes(dir / shapes_file), kept);
     EXPECT_FALSE(fs::exists(dir / "u2.Legends.bmp"));

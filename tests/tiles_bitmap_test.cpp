@@ -37,7 +37,8 @@ void save(const picture& p, const std::string& path) {
 picture blank(uint32_t width, uint32_t height, uint16_t bit_count) {
     picture p{width, height, bit_count, {}, {}};
     p.pixels.assign(static_cast<size_t>(width) * height * ((bit_count + 7) / 8), 0);
-    if (bit_count <= 8) p.palette.assign(size_t{1} << bit_count, palette_entry{});
+    if (bit_count <= 8)
+        p.palette.assign(size_t{1} << bit_count, palette_entry{});
     return p;
 }
 
@@ -48,21 +49,24 @@ struct read_run {
 
 read_run read_shape(const std::string& path, tile_sheet* sheet) {
     read_run run{};
-    run.output = capture_stdout([&] { run.result = read_shape_bitmap(path.c_str(), sheet, 16, 10); });
+    run.output =
+        capture_stdout([&] { run.result = read_shape_bitmap(path.c_str(), sheet, 16, 10); });
     return run;
 }
 
 read_run read_mask(const std::string& path, tile_sheet* sheet, int tile_width, int tile_height) {
     read_run run{};
-    run.output = capture_stdout(
-        [&] { run.result = read_mask_bitmap(path.c_str(), sheet, tile_width, tile_height, 16, 10); });
+    run.output = capture_stdout([&] {
+        run.result = read_mask_bitmap(path.c_str(), sheet, tile_width, tile_height, 16, 10);
+    });
     return run;
 }
 
 TEST(ShapeBitmap, SheetKeepsThePicturesFormat) {
     scratch_dir dir;
     picture indexed = blank(512, 320, 4);
-    for (int i = 0; i < 16; ++i) indexed.palette[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), uint8_t(i + 1)};
+    for (int i = 0; i < 16; ++i)
+        indexed.palette[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), uint8_t(i + 1)};
     indexed.pixels[5] = 9;
     save(indexed, (dir / "s4.bmp").string());
     scoped_tile_sheet s4;
@@ -134,8 +138,8 @@ TEST(MaskBitmap, WhiterHalfIsTransparentAtEveryBitCount) {
         uint8_t expected;
     };
     const std::vector<colour> colours = {
-        {128, 128, 127, 1}, {128, 127, 127, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},
-        {0, 0, 255, 0},     {255, 255, 0, 1},   {0, 255, 255, 1},   {255, 0, 255, 1},
+        {128, 128, 127, 1}, {128, 127, 127, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},
+        {0, 0, 255, 0},     {255, 255, 0, 1},   {0, 255, 255, 1}, {255, 0, 255, 1},
         {0, 0, 0, 0},       {255, 255, 255, 1},
     };
     scratch_dir dir;

@@ -16,7 +16,9 @@ namespace {
 constexpr int plane_bytes = 128;
 
 // A tile file of count empty tiles.
-std::vector<uint8_t> empty_tiles(int count) { return std::vector<uint8_t>(count * 512, 0); }
+std::vector<uint8_t> empty_tiles(int count) {
+    return std::vector<uint8_t>(count * 512, 0);
+}
 
 struct sheets {
     scoped_tile_sheet shapes;
@@ -66,8 +68,8 @@ TEST(DiskTiles, PlanesBuildColourIndicesAndTheMask) {
     bi2[12 * 512 + 3 * plane_bytes + 127] = 0x01;  // tile 156, pixel (31,31): green
 
     sheets s;
-    const disk_run run = read_sheets({{"U2TILE.BIN", bin}, {"U2TILE.BI1", bi1}, {"U2TILE.BI2", bi2}},
-                                     &s, true);
+    const disk_run run =
+        read_sheets({{"U2TILE.BIN", bin}, {"U2TILE.BI1", bi1}, {"U2TILE.BI2", bi2}}, &s, true);
     ASSERT_EQ(run.result, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(s.shapes.get()->tile_width, 32);
@@ -85,9 +87,9 @@ TEST(DiskTiles, PlanesBuildColourIndicesAndTheMask) {
     EXPECT_EQ(s.mask(0, 1, 0), 0);
     EXPECT_EQ(s.shape(0, 2, 0), 0);
     EXPECT_EQ(s.shape(114, 5, 31), 1);
-    EXPECT_EQ(s.shape(128, 0, 0), 2);     // sheet pixel (0, 256)
+    EXPECT_EQ(s.shape(128, 0, 0), 2);  // sheet pixel (0, 256)
     EXPECT_EQ(s.shapes.get()->pixels[256 * 512], 2);
-    EXPECT_EQ(s.shape(156, 31, 31), 4);   // first BI2 tile is sheet pixel (0, 288)
+    EXPECT_EQ(s.shape(156, 31, 31), 4);  // first BI2 tile is sheet pixel (0, 288)
     EXPECT_EQ(s.mask(156, 31, 31), 0);
 
     // The palette is the fixed one, fourth bytes included; the mask palette is black and white.
@@ -107,7 +109,8 @@ TEST(DiskTiles, PlacesWithoutATileStayEmpty) {
         read_sheets({{"U2TILE.BIN", full}, {"U2TILE.BI1", small}, {"U2TILE.BI2", small}}, &s, true);
     ASSERT_EQ(run.result, 0) << run.output;
     for (int tile = 0; tile < 160; ++tile) {
-        const bool filled = tile < 115 || (tile >= 128 && tile <= 140) || (tile >= 144 && tile <= 156);
+        const bool filled =
+            tile < 115 || (tile >= 128 && tile <= 140) || (tile >= 144 && tile <= 156);
         const uint8_t expected = filled ? 15 : 0;
         int wrong = 0;
         for (int y = 0; y < 32; ++y) {
@@ -127,7 +130,9 @@ TEST(DiskTiles, NamesMatchWhateverTheirCaseAndNoMaskMeansNoMaskBuffers) {
         {"u2tile.bin", bin}, {"U2Tile.Bi1", empty_tiles(13)}, {"u2tile.BI2", empty_tiles(13)}};
     ASSERT_EQ(read_sheets(files, &with_mask, true).result, 0);
     ASSERT_EQ(read_sheets(files, &without_mask, false).result, 0);
-    EXPECT_EQ(std::memcmp(with_mask.shapes.get()->pixels, without_mask.shapes.get()->pixels, 512 * 320), 0);
+    EXPECT_EQ(
+        std::memcmp(with_mask.shapes.get()->pixels, without_mask.shapes.get()->pixels, 512 * 320),
+        0);
     EXPECT_EQ(without_mask.masks.get()->pixels, nullptr);
     EXPECT_EQ(without_mask.masks.get()->palette, nullptr);
 }
@@ -177,11 +182,11 @@ TEST(DiskTiles, AnImageThatDoesNotOpen) {
     const std::string missing = (dir / "missing.fdi").string();
     sheets s;
     int result = 0;
-    const std::string output =
-        capture_stdout([&] { result = read_shapes_from_disk(missing.c_str(), 4096, s.shapes.get(), s.masks.get()); });
+    const std::string output = capture_stdout([&] {
+        result = read_shapes_from_disk(missing.c_str(), 4096, s.shapes.get(), s.masks.get());
+    });
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(output,
-              "open error '" + missing + "'\nerror: read disk image '" + missing + "'\n");
+    EXPECT_EQ(output, "open error '" + missing + "'\nerror: read disk image '" + missing + "'\n");
 }
 
 }  // namespace

@@ -12,15 +12,28 @@ namespace {
 constexpr const char* program_name = "vornakest";
 
 enum class option_kind {
-    disk, shape, mask, no_mask, no_shores, no_npcs, time_doors, overwrite, help,
-    output_dir, export_sheets, header_size, list, verbose, version,
+    disk,
+    shape,
+    mask,
+    no_mask,
+    no_shores,
+    no_npcs,
+    time_doors,
+    overwrite,
+    help,
+    output_dir,
+    export_sheets,
+    header_size,
+    list,
+    verbose,
+    version,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
 // argument), the line printed when that value is missing. A new option is one row here and
 // its effect in parse_command_line.
 struct option_row {
-    const char* names[3];       // unused places are null
+    const char* names[3];  // unused places are null
     option_kind kind;
     const char* missing_value;  // null: the option takes no value
 };
@@ -48,7 +61,8 @@ constexpr option_row option_table[] = {
 const option_row* find_option(const char* argument) {
     for (const option_row& option : option_table) {
         for (const char* name : option.names) {
-            if (name != nullptr && std::strcmp(name, argument) == 0) return &option;
+            if (name != nullptr && std::strcmp(name, argument) == 0)
+                return &option;
         }
     }
     return nullptr;
@@ -63,12 +77,15 @@ void set_defaults(run_settings* settings) {
 // A header size written with decimal digits only, from 0 to max_header_size. Checked digit
 // by digit, so that no long number can wrap around to a small one.
 bool parse_header_size(const char* text, uint32_t* size) {
-    if (*text == '\0') return false;
+    if (*text == '\0')
+        return false;
     uint32_t value = 0;
     for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return false;
+        if (*c < '0' || *c > '9')
+            return false;
         value = value * 10 + static_cast<uint32_t>(*c - '0');
-        if (value > max_header_size) return false;
+        if (value > max_header_size)
+            return false;
     }
     *size = value;
     return true;
@@ -119,7 +136,9 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             value = argv[++i];
         }
         switch (option->kind) {
-            case option_kind::disk: settings->disk_image = value; break;
+            case option_kind::disk:
+                settings->disk_image = value;
+                break;
             case option_kind::shape:
                 settings->shape_bitmap = value;
                 settings->use_bitmap_files = true;
@@ -132,39 +151,59 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 settings->no_mask = true;
                 settings->mask_bitmap = nullptr;
                 break;
-            case option_kind::no_shores: settings->no_shores = true; break;
-            case option_kind::no_npcs: settings->no_npcs = true; break;
-            case option_kind::time_doors: settings->time_doors = true; break;
-            case option_kind::overwrite: settings->overwrite = true; break;
-            case option_kind::help: break;  // answered above
-            case option_kind::output_dir: settings->output_dir = value; break;
-            case option_kind::export_sheets: settings->export_sheets = true; break;
+            case option_kind::no_shores:
+                settings->no_shores = true;
+                break;
+            case option_kind::no_npcs:
+                settings->no_npcs = true;
+                break;
+            case option_kind::time_doors:
+                settings->time_doors = true;
+                break;
+            case option_kind::overwrite:
+                settings->overwrite = true;
+                break;
+            case option_kind::help:
+                break;  // answered above
+            case option_kind::output_dir:
+                settings->output_dir = value;
+                break;
+            case option_kind::export_sheets:
+                settings->export_sheets = true;
+                break;
             case option_kind::header_size:
                 if (!parse_header_size(value, &settings->header_size)) {
                     std::printf("error: illegal header size '%s'\n", value);
                     return 1;
                 }
                 break;
-            case option_kind::list: settings->list_only = true; break;
-            case option_kind::verbose: settings->verbose = true; break;
+            case option_kind::list:
+                settings->list_only = true;
+                break;
+            case option_kind::verbose:
+                settings->verbose = true;
+                break;
             case option_kind::version:
                 // Answered at once, like "--help": later arguments are not examined.
                 settings->show_version = true;
                 return 0;
         }
     }
-    if (settings->no_mask) settings->no_shores = true;
+    if (settings->no_mask)
+        settings->no_shores = true;
     return 0;
 }
 
 int vornakest_main(int argc, char** argv) {
     run_settings settings;
     const int status = parse_command_line(argc, argv, &settings);
-    if (status != 0) return status;
+    if (status != 0)
+        return status;
     if (settings.show_version) {
         std::printf("%s %s\n", program_name, VORNAKEST_VERSION);
         return 0;
     }
-    if (settings.list_only) return list_disk_image(&settings);
+    if (settings.list_only)
+        return list_disk_image(&settings);
     return run_sequence(&settings);
 }

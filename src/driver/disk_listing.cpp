@@ -16,7 +16,8 @@ int list_disk_image(const run_settings* settings) {
     std::puts("maps:");
     std::puts("row  file                              title");
     for (int row = 0; row < map_count; ++row) {
-        std::printf("%3d  %-32s  %s\n", row, map_catalogue[row].file_name, map_catalogue[row].title);
+        std::printf("%3d  %-32s  %s\n", row, map_catalogue[row].file_name,
+                    map_catalogue[row].title);
     }
     std::putchar('\n');
     std::printf("root directory of '%s':\n", settings->disk_image);

@@ -39,15 +39,18 @@ struct run_buffers {
 // Sets up the output paths for the output directory (none: the current directory).
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory == nullptr) return 0;
+    if (directory == nullptr)
+        return 0;
     if (!platform_is_directory(directory)) {
         std::printf("error: output directory '%s' not found\n", directory);
         return -1;
     }
     size_t longest = std::strlen(shape_sheet_file_name);
-    if (std::strlen(mask_sheet_file_name) > longest) longest = std::strlen(mask_sheet_file_name);
+    if (std::strlen(mask_sheet_file_name) > longest)
+        longest = std::strlen(mask_sheet_file_name);
     for (const map_entry& entry : map_catalogue) {
-        if (std::strlen(entry.file_name) > longest) longest = std::strlen(entry.file_name);
+        if (std::strlen(entry.file_name) > longest)
+            longest = std::strlen(entry.file_name);
     }
     const size_t length = std::strlen(directory);
     // A directory written with a trailing '/' gets no second one.
@@ -58,14 +61,16 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
         return -1;
     }
     std::memcpy(paths->buffer.get(), directory, length);
-    if (add_separator) paths->buffer.get()[length] = '/';
+    if (add_separator)
+        paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
     return 0;
 }
 
 // The path to write a file of this name to; valid until the next call.
 const char* output_path(output_paths* paths, const char* name) {
-    if (paths->buffer == nullptr) return name;
+    if (paths->buffer == nullptr)
+        return name;
     std::strcpy(paths->buffer.get() + paths->prefix_length, name);
     return paths->buffer.get();
 }
@@ -79,7 +84,8 @@ int write_output(const run_settings* settings, output_paths* paths, const char* 
         std::printf("error: write bitmap file '%s'\n", path);
         return -1;
     }
-    if (settings->verbose) std::printf("wrote '%s'\n", path);
+    if (settings->verbose)
+        std::printf("wrote '%s'\n", path);
     return 0;
 }
 
@@ -90,7 +96,8 @@ int export_sheets(const run_settings* settings, run_buffers* run) {
         write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
         return -1;
     }
-    if (run->masks.get()->pixels == nullptr) return 0;
+    if (run->masks.get()->pixels == nullptr)
+        return 0;
     if (view_sheet_as_image(run->masks.get(), &view) < 0 ||
         write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
         return -1;
@@ -169,9 +176,11 @@ int run_sequence(const run_settings* settings) {
                 const map_entry* entry = &map_catalogue[row];
                 draw_map(&run.image, run.shapes.get(), run.masks.get(), entry,
                          &run.records.get()[row], &options);
-                if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0) break;
+                if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0)
+                    break;
             }
-            if (row == map_count) status = 0;
+            if (row == map_count)
+                status = 0;
         }
     }
     return status;

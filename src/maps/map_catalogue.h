@@ -25,8 +25,8 @@ constexpr int npc_entry_x = 0;
 constexpr int npc_entry_y = 1;
 constexpr int npc_entry_tile = 4;
 
-constexpr int32_t map_file_size = 167936;   // "MAP.DAT": 41 grids
-constexpr int32_t heap_file_size = 14336;   // "HEAP.DAT": 28 NPC tables
+constexpr int32_t map_file_size = 167936;  // "MAP.DAT": 41 grids
+constexpr int32_t heap_file_size = 14336;  // "HEAP.DAT": 28 NPC tables
 
 // One map: the tile grid, row by row from the top, then the NPC table.
 struct map_record {

@@ -12,8 +12,10 @@ bool ask_yes_no(const char* prompt) {
     std::fflush(stdout);
     for (;;) {
         const int c = std::getchar();
-        if (c == 'y' || c == 'Y') return true;
-        if (c == 'n' || c == 'N') return false;
+        if (c == 'y' || c == 'Y')
+            return true;
+        if (c == 'n' || c == 'N')
+            return false;
         if (c == EOF) {
             // No answer will ever come: take it as no, and end the question's open line.
             std::putchar('\n');
@@ -25,15 +27,15 @@ bool ask_yes_no(const char* prompt) {
 int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
-    if (!bit_count_fits ||
-        make_bitmap_header(&header, image->width, image->height,
-                           static_cast<uint16_t>(image->bit_count)) < 0) {
+    if (!bit_count_fits || make_bitmap_header(&header, image->width, image->height,
+                                              static_cast<uint16_t>(image->bit_count)) < 0) {
         std::puts("error: create bitmap header");
         return -1;
     }
     if (!overwrite && platform_path_exists(path)) {
         std::printf("'%s' already exists\n", path);
-        if (!ask_yes_no("overwrite ?")) return -1;
+        if (!ask_yes_no("overwrite ?"))
+            return -1;
     }
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {

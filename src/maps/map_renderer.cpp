@@ -10,8 +10,8 @@
 // (grid bytes outside the shore range, or NPC tile numbers) have nothing to show. Such a base
 // tile draws zero bytes (colour index 0 on indexed pictures, black otherwise); such an overlay
 // is not drawn, so the layer beneath shows (a first NPC entry without a picture still hides the
-// later entries of its cell, as any first entry does). An NPC entry whose column or row is 64 or more lies
-// off the grid: it is never drawn and plays no part in the tile-4 rule.
+// later entries of its cell, as any first entry does). An NPC entry whose column or row is 64 or
+// more lies off the grid: it is never drawn and plays no part in the tile-4 rule.
 
 namespace {
 
@@ -20,16 +20,18 @@ constexpr uint8_t no_tile = 0;  // 0 is also the empty NPC slot, so it never nam
 
 // Byte geometry of one draw, computed once per map.
 struct draw_geometry {
-    size_t tile_row_bytes;   // W * B: one pixel row of a tile
-    size_t sheet_stride;     // bytes of one sheet pixel row: 16 * W * B
-    size_t mask_stride;      // bytes of one mask sheet row: 16 * W
-    size_t image_stride;     // bytes of one picture row: 64 * W * B
+    size_t tile_row_bytes;  // W * B: one pixel row of a tile
+    size_t sheet_stride;    // bytes of one sheet pixel row: 16 * W * B
+    size_t mask_stride;     // bytes of one mask sheet row: 16 * W
+    size_t image_stride;    // bytes of one picture row: 64 * W * B
     int tile_width;
     int tile_height;
     int bytes_per_pixel;
 };
 
-bool has_picture(int tile) { return tile >= 0 && tile < sheet_tile_count; }
+bool has_picture(int tile) {
+    return tile >= 0 && tile < sheet_tile_count;
+}
 
 // Offset of pixel (0, 0) of a tile in a sheet whose pixels are `bytes` wide.
 size_t tile_origin(int tile, const draw_geometry& g, size_t bytes) {
@@ -46,8 +48,10 @@ void find_cell_npcs(const map_record* record, uint8_t cell_npc[map_rows][map_col
         const int x = entry[npc_entry_x];
         const int y = entry[npc_entry_y];
         const uint8_t tile = entry[npc_entry_tile];
-        if (tile == 0 || x >= map_columns || y >= map_rows) continue;
-        if (cell_npc[y][x] == 0) cell_npc[y][x] = tile;
+        if (tile == 0 || x >= map_columns || y >= map_rows)
+            continue;
+        if (cell_npc[y][x] == 0)
+            cell_npc[y][x] = tile;
     }
 }
 
@@ -57,16 +61,20 @@ bool npc_on_trigger_tile(const map_record* record) {
         const uint8_t* entry = record->npcs + i * npc_entry_size;
         const int x = entry[npc_entry_x];
         const int y = entry[npc_entry_y];
-        if (entry[npc_entry_tile] == 0 || x >= map_columns || y >= map_rows) continue;
-        if (record->tiles[y * map_columns + x] == pluto_trigger_tile) return true;
+        if (entry[npc_entry_tile] == 0 || x >= map_columns || y >= map_rows)
+            continue;
+        if (record->tiles[y * map_columns + x] == pluto_trigger_tile)
+            return true;
     }
     return false;
 }
 
 bool is_time_door(const map_entry* entry, int x, int y) {
-    if (entry->period < 0 || entry->period >= period_count) return false;
+    if (entry->period < 0 || entry->period >= period_count)
+        return false;
     for (const door_position& door : time_doors[entry->period]) {
-        if (door.x == x && door.y == y) return true;
+        if (door.x == x && door.y == y)
+            return true;
     }
     return false;
 }
@@ -84,9 +92,12 @@ struct cell_sources {
 
 cell_sources cell_from_tiles(int base, int shore, int npc, const tile_sheet* shapes,
                              const uint8_t* mask_pixels, const draw_geometry& g) {
-    const auto shape = [&](int tile) { return shapes->pixels + tile_origin(tile, g, g.bytes_per_pixel); };
+    const auto shape = [&](int tile) {
+        return shapes->pixels + tile_origin(tile, g, g.bytes_per_pixel);
+    };
     const auto mask = [&](int tile) { return mask_pixels + tile_origin(tile, g, 1); };
-    cell_sources cell{has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr, nullptr};
+    cell_sources cell{has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr,
+                      nullptr};
     if (mask_pixels == nullptr) {
         // Without a mask the top overlay hides everything beneath it.
         if (npc != no_tile)
@@ -120,7 +131,9 @@ void copy_tile_row(uint8_t* target, const uint8_t* source, size_t length) {
 template <int bytes_per_pixel>
 void overlay_tile_row(uint8_t* target, const uint8_t* source, const uint8_t* mask, int width) {
     for (int c = 0; c < width; ++c) {
-        if (mask[c] == 0) std::memcpy(target + c * bytes_per_pixel, source + c * bytes_per_pixel, bytes_per_pixel);
+        if (mask[c] == 0)
+            std::memcpy(target + c * bytes_per_pixel, source + c * bytes_per_pixel,
+                        bytes_per_pixel);
     }
 }
 
@@ -133,12 +146,21 @@ void overlay_tile_row<1>(uint8_t* target, const uint8_t* source, const uint8_t* 
     }
 }
 
-void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask, const draw_geometry& g) {
+void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask,
+                 const draw_geometry& g) {
     switch (g.bytes_per_pixel) {
-    case 1: overlay_tile_row<1>(target, source, mask, g.tile_width); break;
-    case 2: overlay_tile_row<2>(target, source, mask, g.tile_width); break;
-    case 3: overlay_tile_row<3>(target, source, mask, g.tile_width); break;
-    default: overlay_tile_row<4>(target, source, mask, g.tile_width); break;
+        case 1:
+            overlay_tile_row<1>(target, source, mask, g.tile_width);
+            break;
+        case 2:
+            overlay_tile_row<2>(target, source, mask, g.tile_width);
+            break;
+        case 3:
+            overlay_tile_row<3>(target, source, mask, g.tile_width);
+            break;
+        default:
+            overlay_tile_row<4>(target, source, mask, g.tile_width);
+            break;
     }
 }
 
@@ -150,8 +172,10 @@ void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_
     else
         std::memset(target, 0, g.tile_row_bytes);
     const size_t mask_row = r * g.mask_stride;
-    if (cell.shore != nullptr) overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
-    if (cell.npc != nullptr) overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
+    if (cell.shore != nullptr)
+        overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
+    if (cell.npc != nullptr)
+        overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
 }
 
 }  // namespace
@@ -185,17 +209,22 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
             int npc = cell_npc[y][x];
             int shore = no_tile;
             if (base >= shore_tile_first && base <= shore_tile_last) {
-                if (!options->no_shores) shore = base;
+                if (!options->no_shores)
+                    shore = base;
                 base = ground_tile;
             }
-            if (entry->tile_base != 0 && base <= planet_tile_last) base += entry->tile_base;
-            if (options->time_doors && is_time_door(entry, x, y)) base = time_door_tile;
-            if (!has_picture(npc)) npc = no_tile;
+            if (entry->tile_base != 0 && base <= planet_tile_last)
+                base += entry->tile_base;
+            if (options->time_doors && is_time_door(entry, x, y))
+                base = time_door_tile;
+            if (!has_picture(npc))
+                npc = no_tile;
             cells[x] = cell_from_tiles(base, shore, npc, shapes, mask_pixels, g);
         }
         uint8_t* target = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride;
         for (int r = 0; r < g.tile_height; ++r, target += g.image_stride) {
-            for (int x = 0; x < map_columns; ++x) draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
+            for (int x = 0; x < map_columns; ++x)
+                draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
         }
     }
 }

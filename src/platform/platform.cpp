@@ -20,14 +20,18 @@ bool platform_is_directory(const char* path) {
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-static int fold_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+static int fold_ascii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 
 int platform_strnicmp(const char* a, const char* b, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const int ca = fold_ascii(static_cast<unsigned char>(a[i]));
         const int cb = fold_ascii(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca - cb;
-        if (ca == 0) return 0;
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
     }
     return 0;
 }
@@ -35,6 +39,7 @@ int platform_strnicmp(const char* a, const char* b, size_t count) {
 char* platform_strdup(const char* text) {
     const size_t length = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(length));
-    if (copy != nullptr) std::memcpy(copy, text, length);
+    if (copy != nullptr)
+        std::memcpy(copy, text, length);
     return copy;
 }

@@ -106,9 +106,10 @@ int write_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
     }
     // 1 and 4 bits are packed as in a BMP row (whose padding libpng does not read), 16 bits
     // widen to three bytes a pixel.
-    const uint64_t row_bytes = bit_count == 16 ? 3 * uint64_t{header->width}
-                               : bit_count < 8 ? static_cast<uint64_t>(bitmap_row_size(header->width, bit_count))
-                                               : 0;
+    const uint64_t row_bytes =
+        bit_count == 16 ? 3 * uint64_t{header->width}
+        : bit_count < 8 ? static_cast<uint64_t>(bitmap_row_size(header->width, bit_count))
+                        : 0;
     std::unique_ptr<uint8_t, decltype(&free)> row(nullptr, &free);
     if (row_bytes != 0) {
         row.reset(static_cast<uint8_t*>(malloc(static_cast<size_t>(row_bytes))));

@@ -49,7 +49,8 @@ void set_grid(tile_sheet* sheet, const bitmap_header& header, int tiles_per_row,
 
 int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows) {
     bitmap_header header{};
-    if (!read_picture(path, &header, &shapes->palette, &shapes->pixels)) return -1;
+    if (!read_picture(path, &header, &shapes->palette, &shapes->pixels))
+        return -1;
     set_grid(shapes, header, tiles_per_row, tile_rows, header.bit_count);
     if (shapes->tile_width <= 0 || shapes->tile_height <= 0) {
         std::puts("error: shape bitmap is too small");
@@ -72,7 +73,8 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     // The picture's own buffers live only for this call.
     const malloc_ptr<palette_entry> palette_owner(palette);
     const malloc_ptr<uint8_t> pixels_owner(pixels);
-    if (!read) return -1;
+    if (!read)
+        return -1;
 
     set_grid(masks, header, tiles_per_row, tile_rows, 1);
     masks->palette = static_cast<palette_entry*>(std::malloc(sizeof bitmap_mask_palette));

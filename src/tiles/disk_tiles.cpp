@@ -106,13 +106,17 @@ void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file) {
 int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
                           tile_sheet* masks) {
     set_geometry(shapes, 4);
-    if (!allocate_into(&shapes->pixels, sheet_pixel_count)) return -1;
-    if (!allocate_into(&shapes->palette, 16)) return -1;
+    if (!allocate_into(&shapes->pixels, sheet_pixel_count))
+        return -1;
+    if (!allocate_into(&shapes->palette, 16))
+        return -1;
     std::memcpy(shapes->palette, disk_palette, sizeof disk_palette);
     if (masks != nullptr) {
         set_geometry(masks, 1);
-        if (!allocate_into(&masks->pixels, sheet_pixel_count)) return -1;
-        if (!allocate_into(&masks->palette, 2)) return -1;
+        if (!allocate_into(&masks->pixels, sheet_pixel_count))
+            return -1;
+        if (!allocate_into(&masks->palette, 2))
+            return -1;
         std::memcpy(masks->palette, mask_palette, sizeof mask_palette);
     }
 

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 uint32_t reference_row_bytes(uint32_t width, int bit_count) {
-    return static_cast<uint32_t>((uint64_t{width} * static_cast<uint64_t>(bit_count) + 31) / 32 * 4);
+    return static_cast<uint32_t>((uint64_t{width} * static_cast<uint64_t>(bit_count) + 31) / 32 *
+                                 4);
 }
 
 bitmap_header reference_header(uint32_t width, uint32_t height, int bit_count) {
@@ -75,11 +76,14 @@ std::vector<uint8_t> reference_pixel_data(uint32_t width, uint32_t height, int b
     return out;
 }
 
-std::vector<uint8_t> reference_bmp(const bitmap_header& header, const std::vector<palette_entry>& palette,
+std::vector<uint8_t> reference_bmp(const bitmap_header& header,
+                                   const std::vector<palette_entry>& palette,
                                    const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> out = reference_header_bytes(header);
-    for (const palette_entry& e : palette) out.insert(out.end(), {e.blue, e.green, e.red, e.reserved});
-    const std::vector<uint8_t> data = reference_pixel_data(header.width, header.height, header.bit_count, pixels);
+    for (const palette_entry& e : palette)
+        out.insert(out.end(), {e.blue, e.green, e.red, e.reserved});
+    const std::vector<uint8_t> data =
+        reference_pixel_data(header.width, header.height, header.bit_count, pixels);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -91,7 +95,8 @@ std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_coun
     for (uint8_t& byte : pixels) {
         state = state * 1103515245u + 12345u;
         byte = static_cast<uint8_t>(state >> 16);
-        if (bit_count < 8) byte &= static_cast<uint8_t>((1u << bit_count) - 1);
+        if (bit_count < 8)
+            byte &= static_cast<uint8_t>((1u << bit_count) - 1);
     }
     return pixels;
 }
@@ -99,15 +104,17 @@ std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_coun
 std::vector<palette_entry> sample_palette(int bit_count) {
     std::vector<palette_entry> palette(size_t{1} << bit_count);
     for (size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = palette_entry{static_cast<uint8_t>(i * 7 + 3), static_cast<uint8_t>(255 - i),
-                                   static_cast<uint8_t>(i * 13 + 1), static_cast<uint8_t>(i | 0x80)};
+        palette[i] =
+            palette_entry{static_cast<uint8_t>(i * 7 + 3), static_cast<uint8_t>(255 - i),
+                          static_cast<uint8_t>(i * 13 + 1), static_cast<uint8_t>(i | 0x80)};
     }
     return palette;
 }
 
 scoped_file stream_with_bytes(const std::vector<uint8_t>& bytes) {
     scoped_file stream(tmpfile());
-    if (stream.get() == nullptr) throw std::runtime_error("tmpfile failed");
+    if (stream.get() == nullptr)
+        throw std::runtime_error("tmpfile failed");
     if (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), stream.get()) != bytes.size())
         throw std::runtime_error("tmpfile write failed");
     rewind(stream.get());
@@ -120,14 +127,16 @@ std::vector<uint8_t> stream_contents(FILE* stream) {
     std::vector<uint8_t> bytes;
     std::array<uint8_t, 65536> chunk;
     size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), stream)) > 0) bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+    while ((got = fread(chunk.data(), 1, chunk.size(), stream)) > 0)
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
     return bytes;
 }
 
 std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palette_entry* palette,
                                         const uint8_t* pixels, int* result) {
     const scoped_file stream(tmpfile());
-    if (stream.get() == nullptr) throw std::runtime_error("tmpfile failed");
+    if (stream.get() == nullptr)
+        throw std::runtime_error("tmpfile failed");
     *result = write_bitmap(stream.get(), &header, palette, pixels);
     return stream_contents(stream.get());
 }
@@ -144,7 +153,8 @@ std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_coun
         } else if (bit_count == 16) {
             const unsigned value = pixels[2 * i] | pixels[2 * i + 1] << 8;
             const auto widen = [](unsigned x) { return static_cast<uint8_t>(x * 255 / 31); };
-            rgb.insert(rgb.end(), {widen(value >> 10 & 31), widen(value >> 5 & 31), widen(value & 31)});
+            rgb.insert(rgb.end(),
+                       {widen(value >> 10 & 31), widen(value >> 5 & 31), widen(value & 31)});
         } else {
             const uint8_t* p = pixels + i * static_cast<size_t>(bit_count / 8);
             rgb.insert(rgb.end(), {p[2], p[1], p[0]});
@@ -154,7 +164,8 @@ std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_coun
 }
 
 uint32_t bytes_le32(const std::vector<uint8_t>& bytes, size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
 int bmp4_pixel(const std::vector<uint8_t>& file, int px, int py) {

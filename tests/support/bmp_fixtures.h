@@ -27,12 +27,14 @@ std::vector<uint8_t> reference_pixel_data(uint32_t width, uint32_t height, int b
                                           const std::vector<uint8_t>& pixels);
 
 // A whole file: header bytes, the palette's bytes as given, then the pixel data.
-std::vector<uint8_t> reference_bmp(const bitmap_header& header, const std::vector<palette_entry>& palette,
+std::vector<uint8_t> reference_bmp(const bitmap_header& header,
+                                   const std::vector<palette_entry>& palette,
                                    const std::vector<uint8_t>& pixels);
 
 // A deterministic pixel buffer whose values are valid for the bit count (indices below
 // 2^bits at 1, 4 and 8 bits), varied enough that swapped rows or nibbles show.
-std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_count, unsigned seed = 1);
+std::vector<uint8_t> sample_pixels(uint32_t width, uint32_t height, int bit_count,
+                                   unsigned seed = 1);
 // 2^bit_count distinct entries with nonzero fourth bytes.
 std::vector<palette_entry> sample_palette(int bit_count);
 

@@ -17,7 +17,8 @@ std::vector<uint8_t> pattern_bytes(size_t count, uint32_t seed) {
 opened_image::opened_image(const std::filesystem::path& file, const std::vector<uint8_t>& image,
                            uint32_t header_offset) {
     write_file_bytes(file, image);
-    output = capture_stdout([&] { result = fat_volume_open(&volume, file.c_str(), header_offset); });
+    output =
+        capture_stdout([&] { result = fat_volume_open(&volume, file.c_str(), header_offset); });
 }
 
 opened_image::opened_image(const std::filesystem::path& existing_file, uint32_t header_offset) {
@@ -25,4 +26,6 @@ opened_image::opened_image(const std::filesystem::path& existing_file, uint32_t 
         [&] { result = fat_volume_open(&volume, existing_file.c_str(), header_offset); });
 }
 
-opened_image::~opened_image() { fat_volume_free(&volume, 0); }
+opened_image::~opened_image() {
+    fat_volume_free(&volume, 0);
+}

@@ -22,7 +22,8 @@ struct opened_image {
 
     opened_image(const std::filesystem::path& file, const std::vector<uint8_t>& image,
                  uint32_t header_offset = 4096);
-    explicit opened_image(const std::filesystem::path& existing_file, uint32_t header_offset = 4096);
+    explicit opened_image(const std::filesystem::path& existing_file,
+                          uint32_t header_offset = 4096);
     ~opened_image();
     opened_image(const opened_image&) = delete;
     opened_image& operator=(const opened_image&) = delete;

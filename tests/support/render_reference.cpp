@@ -16,7 +16,8 @@ std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet
     if (entry.fixed_npcs != 0) {
         for (int i = 0; i < 64; ++i) {
             const uint8_t* npc = record.npcs + i * 8;
-            if (npc[4] != 0 && npc[0] < 64 && npc[1] < 64 && record.tiles[npc[1] * 64 + npc[0]] == 4) {
+            if (npc[4] != 0 && npc[0] < 64 && npc[1] < 64 &&
+                record.tiles[npc[1] * 64 + npc[0]] == 4) {
                 npcs_off = true;
                 break;
             }
@@ -38,19 +39,24 @@ std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet
                 }
             }
             if (t >= 100 && t <= 114) {
-                if (!options.no_shores) shore_tile = t;
+                if (!options.no_shores)
+                    shore_tile = t;
                 t = 0;
             }
-            if (entry.tile_base != 0 && t >= 0 && t <= 12) t += entry.tile_base;
+            if (entry.tile_base != 0 && t >= 0 && t <= 12)
+                t += entry.tile_base;
             if (options.time_doors && entry.period >= 0) {
                 for (const door_position& door : ::time_doors[entry.period]) {
-                    if (door.x == x && door.y == y) t = 43;
+                    if (door.x == x && door.y == y)
+                        t = 43;
                 }
             }
             // Tiles 160 and up have no picture: an overlay without one is absent, a base
             // without one is drawn as zero bytes.
-            if (npc_tile >= 160) npc_tile = -1;
-            if (shore_tile >= 160) shore_tile = -1;
+            if (npc_tile >= 160)
+                npc_tile = -1;
+            if (shore_tile >= 160)
+                shore_tile = -1;
 
             for (int r = 0; r < h; ++r) {
                 for (int c = 0; c < w; ++c) {
@@ -58,11 +64,15 @@ std::vector<uint8_t> render_reference(const tile_sheet& shapes, const tile_sheet
                         return static_cast<size_t>((n / 16) * h + r) * 16 * w + (n % 16) * w + c;
                     };
                     auto visible = [&](int n) {
-                        return n >= 0 && (masks.pixels == nullptr || masks.pixels[sheet_pixel(n)] == 0);
+                        return n >= 0 &&
+                               (masks.pixels == nullptr || masks.pixels[sheet_pixel(n)] == 0);
                     };
-                    int source = visible(npc_tile) ? npc_tile : visible(shore_tile) ? shore_tile : t;
+                    int source = visible(npc_tile)     ? npc_tile
+                                 : visible(shore_tile) ? shore_tile
+                                                       : t;
                     const size_t target = ((static_cast<size_t>(y) * h + r) * picture_width +
-                                           static_cast<size_t>(x) * w + c) * b;
+                                           static_cast<size_t>(x) * w + c) *
+                                          b;
                     for (int k = 0; k < b; ++k) {
                         picture[target + k] =
                             source < 160 ? shapes.pixels[sheet_pixel(source) * b + k] : 0;

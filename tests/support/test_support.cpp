@@ -39,15 +39,18 @@ command_result run_command(const std::string& command, const fs::path& folder,
     full += " 2>&1";
     command_result result{-1, {}};
     FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("popen failed");
+    if (pipe == nullptr)
+        throw std::runtime_error("popen failed");
     std::array<char, 65536> chunk;
     size_t got;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
         result.output.append(chunk.data(), got);
     }
     const int status = pclose(pipe);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    if (!input_file.empty()) fs::remove(input_file);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    if (!input_file.empty())
+        fs::remove(input_file);
     return result;
 }
 
@@ -77,9 +80,10 @@ scratch_dir::scratch_dir() {
     static std::atomic<int> counter{0};
     const fs::path base = fs::temp_directory_path();
     for (;;) {
-        path_ = base / ("vornakest-test-" + std::to_string(getpid()) + "-" +
-                        std::to_string(counter++));
-        if (fs::create_directory(path_)) break;
+        path_ =
+            base / ("vornakest-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        if (fs::create_directory(path_))
+            break;
     }
 }
 
@@ -90,34 +94,39 @@ scratch_dir::~scratch_dir() {
 
 std::vector<uint8_t> read_file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + path.string());
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 void write_file_bytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 bool have_program(const std::string& program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0;
     return std::system(("command -v " + shell_quote(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string python_with_pillow() {
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         const std::string probe = shell_quote(python) + " -c 'import PIL' >/dev/null 2>&1";
-        if (have_program(python) && std::system(probe.c_str()) == 0) return python;
+        if (have_program(python) && std::system(probe.c_str()) == 0)
+            return python;
     }
     return "";
 }
 
 std::string imagemagick_convert() {
     const char* convert = "/usr/bin/convert";
-    const std::string probe =
-        std::string(convert) + " -version 2>/dev/null | grep -q ImageMagick";
-    if (access(convert, X_OK) == 0 && std::system(probe.c_str()) == 0) return convert;
+    const std::string probe = std::string(convert) + " -version 2>/dev/null | grep -q ImageMagick";
+    if (access(convert, X_OK) == 0 && std::system(probe.c_str()) == 0)
+        return convert;
     return "";
 }
 
