@@ -9,14 +9,9 @@
 // Tile numbers without a picture: the sheets hold 16 x 10 tiles, so tile numbers 160 to 255
 // (grid bytes outside the shore range, or NPC tile numbers) have nothing to show. Such a base
 // tile draws zero bytes (colour index 0 on indexed pictures, black otherwise); such an overlay
-// is not drawn, so the layer beneath shows (a first NPC entry without a picture still hides the
-// later entries of its cell, as any first entry does). An NPC entry whose column or row is 64 or
-// more lies off the grid: it is never drawn and plays no part in the tile-4 rule.
+// is not drawn, so the layer beneath shows. What each cell shows is decided in map_cells.
 
 namespace {
-
-constexpr int sheet_tile_count = sheet_tiles_per_row * sheet_tile_rows;  // 160
-constexpr uint8_t no_tile = 0;  // 0 is also the empty NPC slot, so it never names an overlay
 
 // Byte geometry of one draw, computed once per map.
 struct draw_geometry {
@@ -29,54 +24,11 @@ struct draw_geometry {
     int bytes_per_pixel;
 };
 
-bool has_picture(int tile) {
-    return tile >= 0 && tile < sheet_tile_count;
-}
-
 // Offset of pixel (0, 0) of a tile in a sheet whose pixels are `bytes` wide.
 size_t tile_origin(int tile, const draw_geometry& g, size_t bytes) {
     const size_t sheet_row = static_cast<size_t>(tile / sheet_tiles_per_row) * g.tile_height;
     const size_t column = static_cast<size_t>(tile % sheet_tiles_per_row) * g.tile_width;
     return (sheet_row * sheet_tiles_per_row * g.tile_width + column) * bytes;
-}
-
-// The first present NPC of each cell (first entry in the table wins), 0 where there is none.
-void find_cell_npcs(const map_record* record, uint8_t cell_npc[map_rows][map_columns]) {
-    std::memset(cell_npc, 0, sizeof(uint8_t) * map_rows * map_columns);
-    for (int i = 0; i < npc_entry_count; ++i) {
-        const uint8_t* entry = record->npcs + i * npc_entry_size;
-        const int x = entry[npc_entry_x];
-        const int y = entry[npc_entry_y];
-        const uint8_t tile = entry[npc_entry_tile];
-        if (tile == 0 || x >= map_columns || y >= map_rows)
-            continue;
-        if (cell_npc[y][x] == 0)
-            cell_npc[y][x] = tile;
-    }
-}
-
-// The tile-4 rule: a present NPC standing on tile 4 hides every figure of the map.
-bool npc_on_trigger_tile(const map_record* record) {
-    for (int i = 0; i < npc_entry_count; ++i) {
-        const uint8_t* entry = record->npcs + i * npc_entry_size;
-        const int x = entry[npc_entry_x];
-        const int y = entry[npc_entry_y];
-        if (entry[npc_entry_tile] == 0 || x >= map_columns || y >= map_rows)
-            continue;
-        if (record->tiles[y * map_columns + x] == pluto_trigger_tile)
-            return true;
-    }
-    return false;
-}
-
-bool is_time_door(const map_entry* entry, int x, int y) {
-    if (entry->period < 0 || entry->period >= period_count)
-        return false;
-    for (const door_position& door : time_doors[entry->period]) {
-        if (door.x == x && door.y == y)
-            return true;
-    }
-    return false;
 }
 
 // What one cell shows, as the start of its tiles in the sheets. A null base draws zero bytes;
@@ -96,7 +48,7 @@ cell_sources cell_from_tiles(int base, int shore, int npc, const tile_sheet* sha
         return shapes->pixels + tile_origin(tile, g, g.bytes_per_pixel);
     };
     const auto mask = [&](int tile) { return mask_pixels + tile_origin(tile, g, 1); };
-    cell_sources cell{has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr,
+    cell_sources cell{tile_has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr,
                       nullptr};
     if (mask_pixels == nullptr) {
         // Without a mask the top overlay hides everything beneath it.
@@ -192,34 +144,15 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
     g.image_stride = g.tile_row_bytes * map_columns;
     const uint8_t* mask_pixels = masks != nullptr ? masks->pixels : nullptr;
 
-    // The rule switches figures off for this map only; the caller's setting stays.
-    const bool npcs_drawn =
-        !options->no_npcs && !(entry->fixed_npcs != 0 && npc_on_trigger_tile(record));
-    uint8_t cell_npc[map_rows][map_columns];
-    if (npcs_drawn)
-        find_cell_npcs(record, cell_npc);
-    else
-        std::memset(cell_npc, 0, sizeof cell_npc);
+    map_cells decided;
+    decide_map_cells(entry, record, options, &decided);
 
     // The picture is drawn a pixel row at a time, so that it is written front to back.
     cell_sources cells[map_columns];
     for (int y = 0; y < map_rows; ++y) {
         for (int x = 0; x < map_columns; ++x) {
-            int base = record->tiles[y * map_columns + x];
-            int npc = cell_npc[y][x];
-            int shore = no_tile;
-            if (base >= shore_tile_first && base <= shore_tile_last) {
-                if (!options->no_shores)
-                    shore = base;
-                base = ground_tile;
-            }
-            if (entry->tile_base != 0 && base <= planet_tile_last)
-                base += entry->tile_base;
-            if (options->time_doors && is_time_door(entry, x, y))
-                base = time_door_tile;
-            if (!has_picture(npc))
-                npc = no_tile;
-            cells[x] = cell_from_tiles(base, shore, npc, shapes, mask_pixels, g);
+            const map_cell& cell = decided.cells[y][x];
+            cells[x] = cell_from_tiles(cell.base, cell.shore, cell.npc, shapes, mask_pixels, g);
         }
         uint8_t* target = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride;
         for (int r = 0; r < g.tile_height; ++r, target += g.image_stride) {
