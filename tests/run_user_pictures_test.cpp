@@ -33,14 +33,7 @@ struct picture {
 };
 
 void write_picture(const fs::path& path, int width, int height, const picture& p) {
-    bitmap_header header;
-    ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(p.bit_count)), 0);
-    scoped_file file(std::fopen(path.c_str(), "wb"));
-    ASSERT_NE(file.get(), nullptr);
-    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(),
-                           p.pixels.data()),
-              0);
-    EXPECT_TRUE(file.close());
+    write_bmp_file(path.string(), width, height, p.bit_count, p.palette, p.pixels);
 }
 
 // A large 1-bit picture of zeros written block by block, without a pixel buffer.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "bmp_fixtures.h"
 #include "colour_pixel.h"
 #include "platform/scoped_file.h"
 #include "test_support.h"
@@ -24,14 +25,7 @@ struct picture {
 };
 
 void save(const picture& p, const std::string& path) {
-    bitmap_header header{};
-    ASSERT_EQ(make_bitmap_header(&header, p.width, p.height, p.bit_count), 0);
-    scoped_file file(std::fopen(path.c_str(), "wb"));
-    ASSERT_NE(file.get(), nullptr);
-    EXPECT_EQ(write_bitmap(file.get(), &header, p.palette.empty() ? nullptr : p.palette.data(),
-                           p.pixels.data()),
-              0);
-    EXPECT_TRUE(file.close());
+    write_bmp_file(path, p.width, p.height, p.bit_count, p.palette, p.pixels);
 }
 
 picture blank(uint32_t width, uint32_t height, uint16_t bit_count) {

@@ -175,3 +175,15 @@ int bmp4_pixel(const std::vector<uint8_t>& file, int px, int py) {
     const uint8_t byte = file.at(118 + (height - 1 - py) * row_size + px / 2);
     return px % 2 == 0 ? byte >> 4 : byte & 0x0F;
 }
+
+void write_bmp_file(const std::string& path, uint32_t width, uint32_t height, int bit_count,
+                    const std::vector<palette_entry>& palette, const std::vector<uint8_t>& pixels) {
+    bitmap_header header;
+    ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
+    scoped_file file(std::fopen(path.c_str(), "wb"));
+    ASSERT_NE(file.get(), nullptr);
+    EXPECT_EQ(write_bitmap(file.get(), &header, palette.empty() ? nullptr : palette.data(),
+                           pixels.data()),
+              0);
+    EXPECT_TRUE(file.close());
+}

@@ -47,6 +47,11 @@ std::vector<uint8_t> stream_contents(FILE* stream);
 std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palette_entry* palette,
                                         const uint8_t* pixels, int* result);
 
+// Writes a picture in the module's layout to a BMP file with write_bitmap (a test failure,
+// not a result, when anything goes wrong). No palette where the vector is empty.
+void write_bmp_file(const std::string& path, uint32_t width, uint32_t height, int bit_count,
+                    const std::vector<palette_entry>& palette, const std::vector<uint8_t>& pixels);
+
 // The colour of each pixel as red, green, blue bytes, from a pixel buffer in the module's
 // layout (palette lookup at 1, 4 and 8 bits; 5-5-5 widened by x * 255 / 31 at 16 bits).
 std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_count,
