@@ -53,8 +53,8 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
             longest = std::strlen(entry.file_name);
     }
     const size_t length = std::strlen(directory);
-    // A directory written with a trailing '/' gets no second one.
-    const bool add_separator = length > 0 && directory[length - 1] != '/';
+    // A directory written with a trailing separator gets no second one.
+    const bool add_separator = length > 0 && !platform_is_path_separator(directory[length - 1]);
     paths->buffer.reset(static_cast<char*>(std::malloc(length + 1 + longest + 1)));
     if (paths->buffer == nullptr) {
         std::puts("error: memory exhausted!");

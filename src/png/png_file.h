@@ -15,6 +15,10 @@ constexpr int png_no_pixel_slot = -3;     // read_png was given no empty place f
 
 constexpr size_t png_signature_length = 8;
 
+// 0 in a build with libpng; in one without it (when CMake did not find it), -1 after printing
+// "error: this build has no PNG support", the line that read_png and write_png then print too.
+int require_png_support();
+
 // True when the bytes start with the eight bytes every PNG file starts with.
 bool is_png_signature(const uint8_t* bytes, size_t length);
 

@@ -184,17 +184,10 @@ void* allocate(uint64_t size) {
 
 }  // namespace
 
-bool is_png_signature(const uint8_t* bytes, size_t length) {
-    return length >= png_signature_length && png_sig_cmp(bytes, 0, png_signature_length) == 0;
-}
-
-bool stream_is_png(FILE* stream) {
-    const long here = std::ftell(stream);
-    if (here < 0)
-        return false;
-    uint8_t bytes[png_signature_length];
-    const size_t length = std::fread(bytes, 1, sizeof bytes, stream);
-    return std::fseek(stream, here, SEEK_SET) == 0 && is_png_signature(bytes, length);
+// This file is compiled only where libpng was found (png_unavailable.cpp stands in for it
+// elsewhere).
+int require_png_support() {
+    return 0;
 }
 
 int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,

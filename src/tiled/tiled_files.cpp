@@ -243,6 +243,12 @@ void write_npc_layer(xml_out* out, const tiled_map* map, int id) {
 
 }  // namespace
 
+// This file is compiled only where libxml2 was found (tiled_unavailable.cpp stands in for it
+// elsewhere).
+int require_xml_support() {
+    return 0;
+}
+
 int write_tiled_tileset(const char* path, const tiled_tileset* tileset) {
     if (tileset->tile_width <= 0 || tileset->tile_height <= 0) {
         std::printf("error: Tiled tileset '%s': bad tile size\n", path);

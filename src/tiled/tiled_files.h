@@ -62,6 +62,11 @@ struct tiled_map {
     tiled_npc_object objects[npc_entry_count];  // in table order
 };
 
+// 0 in a build with libxml2; in one without it (when CMake did not find it), -1 after printing
+// "error: this build has no XML support (needed for --export-tiled)", the line that the two
+// writers below then print too.
+int require_xml_support();
+
 // 0, or -1 after printing why.
 int write_tiled_tileset(const char* path, const tiled_tileset* tileset);
 // 0, or -1 after printing why; a map with a count out of range or a gid outside its tilesets

@@ -6,8 +6,10 @@
 # programs of LINUX-BUILD, each side in a fresh folder with the same fixtures and the same
 # standard input. Every case compares the exit status, the console output (the Windows side's
 # must end every line with CRLF; compared after CRLF -> LF) and every file written, byte for
-# byte. Prints each difference and exits 1 when there is any; exits 0 with a line saying why
-# when the cross compiler or Wine is missing.
+# byte. Also runs platform_check.exe, the Windows platform layer's own checks, and checks that
+# the options needing a library the Windows build lacks are refused with one line. Prints
+# each difference and exits 1 when there is any; exits 0 with a line saying why when the
+# cross compiler or Wine is missing.
 #
 # Usage: tests/windows/run_wine_tests.sh [LINUX-BUILD [WINDOWS-BUILD]]   (default build, build-windows)
 set -euo pipefail
@@ -35,11 +37,14 @@ linux_demo=$PWD/$linux_build/make_demo_disk
 # --- Cross build -------------------------------------------------------------------------
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    "${launcher[@]}" --no-warn-unused-cli >/dev/null
-cmake --build "$windows_build" -j2 --target vornakest make_demo_disk
+# The configure step's line saying which optional libraries the Windows build has.
+windows_features=$(cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    "${launcher[@]}" --no-warn-unused-cli | grep '^-- vornakest: ')
+echo "== windows build: ${windows_features#-- vornakest: }"
+cmake --build "$windows_build" -j2 --target vornakest make_demo_disk platform_check
 windows_exe=$PWD/$windows_build/vornakest.exe
 windows_demo=$PWD/$windows_build/make_demo_disk.exe
+windows_platform_check=$PWD/$windows_build/platform_check.exe
 echo "== cross build done after $((SECONDS - started)) s"
 
 failures=0
@@ -49,7 +54,7 @@ fail() {
 }
 
 # Only DLLs that come with every Windows: the kernel and the C runtime.
-for exe in "$windows_exe" "$windows_demo"; do
+for exe in "$windows_exe" "$windows_demo" "$windows_platform_check"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
     foreign=$(echo "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
     if [ -z "$dlls" ]; then
@@ -91,6 +96,44 @@ check_crlf() {
         fail "$1: Windows console lines end with LF alone"
     fi
 }
+
+# --- The platform layer ----------------------------------------------------------------------
+# platform_check prints "ok" or "FAIL" for each check and the line of each move that must
+# fail; the reasons in those lines are the system's own words and are not compared.
+mkdir "$work/platform"
+platform_status=0
+(cd "$work/platform" && wine "$windows_platform_check" >../platform.out) || platform_status=$?
+[ "$platform_status" = 0 ] || fail "platform_check ended with $platform_status"
+check_crlf platform_check "$work/platform.out"
+if ! diff -u --label expected - --label platform_check \
+    <(sed -e 's/\r$//' -e "s/^\(error: replace '[^']*' with '[^']*'\) - .\+$/\1 - REASON/" \
+        "$work/platform.out") <<'EOF'; then
+ok fixtures made
+ok status of 'file'
+ok status of '.\file'
+ok status of 'folder'
+ok status of 'folder\'
+ok status of 'folder/'
+ok status of '.\folder\\'
+ok status of 'C:\'
+ok status of 'missing'
+ok status of 'missing\'
+ok status of 'folder\missing'
+ok separators
+ok replace over an existing file
+ok replace to a new name
+error: replace 'target' with 'source' - REASON
+ok replace from a missing source
+error: replace 'missing\target' with 'source' - REASON
+ok replace into a missing folder
+error: replace 'folder' with 'source' - REASON
+ok replace over a folder
+ok replace with names beyond ASCII
+EOF
+    fail "platform_check: the output differs"
+fi
+rm -rf "$work/platform" "$work/platform.out"
+echo "== platform layer done after $((SECONDS - started)) s"
 
 # --- Fixtures: the demo disk from each side's make_demo_disk --------------------------------
 fixtures_linux=$work/fixtures/linux
@@ -260,6 +303,10 @@ linux_args=(-d "disk dir/U2_Razodu.fdi" --output-dir "out dir" --verbose)
 windows_args=(-d "disk dir\\U2_Razodu.fdi" --output-dir "out dir" --verbose)
 windows_output_sed='s|\\|/|g'
 run_both path_backslash_spaces 0 "wrote 'out dir/u2.X.Ozy's_Palace.bmp'" 31 ""
+# A trailing backslash on the output folder is its separator: no second one is added.
+linux_args=(--output-dir "out dir/" --verbose)
+windows_args=(--output-dir "out dir\\" --verbose)
+run_both path_trailing_backslash 0 "wrote 'out dir/u2.X.Ozy's_Palace.bmp'" 31 ""
 linux_args=(-s "sheets/u2.shapes.bmp" -m "sheets/u2.masks.bmp" --output-dir "out dir")
 windows_args=(-s "sheets\\u2.shapes.bmp" -m ".\\sheets\\u2.masks.bmp" --output-dir ".\\out dir")
 windows_output_sed=
@@ -283,6 +330,59 @@ windows_output_sed=
 after_windows_run=collect_drive_c_maps
 run_both path_drive_c 0 "" 31 ""
 echo "== paths done after $((SECONDS - started)) s"
+
+# --- What a build without libpng or libxml2 refuses ------------------------------------------
+# Where the Windows configure step found no libpng (or libxml2), as with Debian's cross
+# toolchain, each option that needs it must print only the one line saying so and end with
+# status 1 before anything is read or written. A case is skipped while the Linux build does
+# not run the same command successfully: until then the option is not there to refuse.
+# refused_without NAME FEATURE LINE ARGS...: FEATURE as the configure step names it.
+refused_without() {
+    local name=$1 feature=$2 expected_line=$3
+    shift 3
+    if ! grep -qF "$feature OFF" <<<"$windows_features"; then
+        echo "skip $name: the Windows build has $feature"
+        return
+    fi
+    local dir=$work/$name failed=$failures status=0
+    mkdir -p "$dir"
+    cp -r "$fixtures_linux" "$dir/linux"
+    cp -r "$fixtures_windows" "$dir/windows"
+    if ! (cd "$dir/linux" && "$linux_exe" "$@" </dev/null >../linux.out 2>&1); then
+        echo "skip $name: the Linux build refuses it too: $(head -n 1 "$dir/linux.out")"
+        rm -rf "$dir"
+        return
+    fi
+    (cd "$dir/windows" && wine "$windows_exe" "$@" </dev/null >../windows.out 2>&1) || status=$?
+    [ "$status" = 1 ] || fail "$name: exit status $status on Windows, not 1"
+    if [ "$(cat "$dir/windows.out")" != "$expected_line"$'\r' ]; then
+        cat -A "$dir/windows.out"
+        fail "$name: the Windows run did not print just \"$expected_line\""
+    fi
+    diff -r "$fixtures_windows" "$dir/windows" || fail "$name: the Windows run changed its folder"
+    if [ "$failures" = "$failed" ]; then
+        echo "ok $name"
+        rm -rf "$dir"
+    fi
+}
+no_png="error: this build has no PNG support"
+no_xml="error: this build has no XML support (needed for --export-tiled)"
+refused_without png_maps "PNG support (libpng)" "$no_png" --png
+refused_without tiled_export "XML support for --export-tiled (libxml2)" "$no_xml" --export-tiled
+# The exported sheets saved as PNG by Debian's Pillow.
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+    for side in linux windows; do
+        for sheet in shapes masks; do
+            /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' \
+                "$work/fixtures/$side/sheets/u2.$sheet.bmp" "$work/fixtures/$side/sheets/u2.$sheet.png"
+        done
+    done
+    refused_without png_shapes "PNG support (libpng)" "$no_png" -s sheets/u2.shapes.png
+    refused_without png_mask "PNG support (libpng)" "$no_png" -s sheets/u2.shapes.bmp -m sheets/u2.masks.png
+else
+    echo "skip png_shapes, png_mask: no Pillow for python3 (apt-get install python3-pil)"
+fi
+echo "== refusals without a library done after $((SECONDS - started)) s"
 
 echo "== windows tests done after $((SECONDS - started)) s"
 if [ "$failures" -gt 0 ]; then

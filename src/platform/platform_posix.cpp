@@ -1,9 +1,12 @@
-#include "platform/platform.h"
-
+// The platform calls on POSIX systems.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/platform.h"
 
 bool platform_path_exists(const char* path) {
     struct stat status;
@@ -42,4 +45,17 @@ char* platform_strdup(const char* text) {
     if (copy != nullptr)
         std::memcpy(copy, text, length);
     return copy;
+}
+
+bool platform_is_path_separator(char c) {
+    return c == '/';
+}
+
+// rename() replaces an existing target atomically on POSIX systems.
+int platform_replace_file(const char* from, const char* to) {
+    if (std::rename(from, to) != 0) {
+        std::printf("error: replace '%s' with '%s' - %s\n", to, from, std::strerror(errno));
+        return -1;
+    }
+    return 0;
 }

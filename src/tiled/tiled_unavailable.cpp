@@ -1,0 +1,17 @@
+// The Tiled writers of a build without libxml2: each says so in one line and fails.
+#include <cstdio>
+
+#include "tiled/tiled_files.h"
+
+int require_xml_support() {
+    std::puts("error: this build has no XML support (needed for --export-tiled)");
+    return -1;
+}
+
+int write_tiled_tileset(const char*, const tiled_tileset*) {
+    return require_xml_support();
+}
+
+int write_tiled_map(const char*, const tiled_map*) {
+    return require_xml_support();
+}

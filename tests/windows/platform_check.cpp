@@ -1,0 +1,91 @@
+// The platform layer as the Windows build has it, run under Wine by run_wine_tests.sh, which
+// compares its output with platform_check.expected (the Linux side is tested by
+// tests/platform_test.cpp). Works in the current folder, which must be empty; prints a line
+// for each check, and the lines of the failing moves, and ends with status 1 when a check
+// failed.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+int failures = 0;
+
+void check(const std::string& name, bool passed) {
+    std::printf("%s %s\n", passed ? "ok" : "FAIL", name.c_str());
+    if (!passed)
+        ++failures;
+}
+
+bool write_text(const char* path, const char* text) {
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fputs(text, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// The file's first line, or "" when it cannot be read.
+std::string read_text(const char* path) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return "";
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    return read ? text : "";
+}
+
+}  // namespace
+
+int main() {
+    const bool fixtures = write_text("file", "x") && std::filesystem::create_directory("folder");
+    check("fixtures made", fixtures);
+    struct status_case {
+        const char* path;
+        bool exists, regular_file, directory;
+    };
+    const status_case cases[] = {
+        {"file", true, true, false},        {".\\file", true, true, false},
+        {"folder", true, false, true},      {"folder\\", true, false, true},
+        {"folder/", true, false, true},     {".\\folder\\\\", true, false, true},
+        {"C:\\", true, false, true},        {"missing", false, false, false},
+        {"missing\\", false, false, false}, {"folder\\missing", false, false, false},
+    };
+    for (const status_case& c : cases) {
+        check(std::string("status of '") + c.path + "'",
+              platform_path_exists(c.path) == c.exists &&
+                  platform_is_regular_file(c.path) == c.regular_file &&
+                  platform_is_directory(c.path) == c.directory);
+    }
+    check("separators", platform_is_path_separator('\\') && platform_is_path_separator('/') &&
+                            !platform_is_path_separator(':'));
+
+    // Moving a file over another, which rename() refuses on Windows, and the moves that fail.
+    write_text("source", "new");
+    write_text("target", "old");
+    check("replace over an existing file", platform_replace_file("source", "target") == 0 &&
+                                               read_text("target") == "new" &&
+                                               !platform_path_exists("source"));
+    write_text("source", "new");
+    check("replace to a new name", platform_replace_file("source", "new name") == 0 &&
+                                       read_text("new name") == "new" &&
+                                       !platform_path_exists("source"));
+    check("replace from a missing source",
+          platform_replace_file("source", "target") == -1 && read_text("target") == "new");
+    write_text("source", "new");
+    check("replace into a missing folder",
+          platform_replace_file("source", "missing\\target") == -1 && read_text("source") == "new");
+    check("replace over a folder", platform_replace_file("source", "folder") == -1 &&
+                                       read_text("source") == "new" &&
+                                       platform_is_directory("folder"));
+    // A name beyond ASCII in the ANSI code page ("\xE9" is an e with an acute accent in code
+    // page 1252): the move finds the file that fopen made, and fopen finds the moved one.
+    write_text("source\xE9", "accented");
+    check("replace with names beyond ASCII",
+          platform_replace_file("source\xE9", "target\xE9") == 0 &&
+              read_text("target\xE9") == "accented" && !platform_path_exists("source\xE9"));
+    return failures == 0 ? 0 : 1;
+}
