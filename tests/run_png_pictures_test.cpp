@@ -338,4 +338,106 @@ TEST(RunPngPictures, ShapeTransparencyStandsForAMaskPicture) {
     }
 }
 
+// --- Hostile files ----------------------------------------------------------------------------
+
+struct hostile_case {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::string lines;  // what the picture's reader prints, before the run's line
+};
+
+std::vector<hostile_case> hostile_cases() {
+    png_picture rgb;
+    rgb.width = sheet_width;
+    rgb.height = sheet_height;
+    for (size_t i = 0; i < sheet_pixels * 3; ++i)
+        rgb.samples.push_back(static_cast<uint16_t>(i * 37 % 256));
+    const std::vector<uint8_t> good = encode_png(rgb);
+
+    png_picture one = rgb;
+    one.width = one.height = 1;
+    one.samples.resize(3);
+    const auto sized = [&](uint32_t width, uint32_t height, int colour_type) {
+        std::vector<png_chunk> chunks = png_picture_chunks(one);
+        std::vector<uint8_t> ihdr;
+        append_be32(ihdr, width);
+        append_be32(ihdr, height);
+        ihdr.insert(ihdr.end(), {8, uint8_t(colour_type), 0, 0, 0});
+        find_png_chunk(chunks, "IHDR").data = ihdr;
+        return join_png_chunks(chunks);
+    };
+
+    std::vector<png_chunk> bad_crc = png_picture_chunks(rgb);
+    find_png_chunk(bad_crc, "IDAT").bad_crc = true;
+
+    png_picture short_palette = rgb;
+    short_palette.colour_type = 3;
+    short_palette.bit_depth = 4;
+    short_palette.samples.clear();
+    for (size_t i = 0; i < sheet_pixels; ++i) short_palette.samples.push_back(i % 16);
+    short_palette.palette = {0, 0, 0, 255, 255, 255, 9, 9, 9};
+
+    // The last Adam7 pass, every other row, is where the data ends.
+    png_picture deep = rgb;
+    deep.colour_type = 6;
+    deep.bit_depth = 16;
+    deep.interlaced = true;
+    deep.samples.clear();
+    for (size_t i = 0; i < sheet_pixels * 4; ++i)
+        deep.samples.push_back(static_cast<uint16_t>(i * 2557));
+    std::vector<png_chunk> cut = png_picture_chunks(deep);
+    std::vector<uint8_t>& data = find_png_chunk(cut, "IDAT").data;
+    data.resize(data.size() - 400);
+
+    std::vector<png_chunk> no_data = png_picture_chunks(rgb);
+    find_png_chunk(no_data, "IDAT").data.clear();
+
+    return {
+        {"100000 x 100000 pixels in a tiny file", sized(100000, 100000, 2),
+         "error: read_png() - picture size 100000 x 100000 too large\n"},
+        {"30000 x 30000 pixels in a tiny file", sized(30000, 30000, 0),
+         "error: read_png() - picture size 30000 x 30000 too large for the file\n"},
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
+         "error: read_png() - file ends early\n"},
+        {"bad CRC", join_png_chunks(bad_crc), "error: read_png() - IDAT: CRC error\n"},
+        {"palette index beyond the palette", encode_png(short_palette),
+         "error: read_png() - palette index 3 out of range (palette size 3)\n"},
+        {"16 bits interlaced, data cut short", join_png_chunks(cut),
+         "error: read_png() - Not enough image data\n"},
+        {"no pixel data", join_png_chunks(no_data), "error: read_png() - Not enough image data\n"},
+        {"signature alone", std::vector<uint8_t>(good.begin(), good.begin() + 8),
+         "error: read_png() - file ends early\n"},
+        // Not a PNG, so read as a BMP picture, with the lines of one.
+        {"zero bytes",
+         {},
+         "error: read_bitmap() - can't read bitmap header\nerror: read 'hostile.png'\n"},
+    };
+}
+
+TEST(RunPngPictures, HostileFilesEndTheRunBeforeAnythingIsWritten) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi",
+                     build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
+    write_file_bytes(dir / "shapes.bmp",
+                     reference_bmp(reference_header(sheet_width, sheet_height, 24), {},
+                                   sample_pixels(sheet_width, sheet_height, 24)));
+    fs::create_directory(dir / "out");
+    for (const hostile_case& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        write_file_bytes(dir / "hostile.png", c.file);
+        const command_result as_shapes = run_vornakest(
+            {"-d", "game.fdi", "-s", "hostile.png", "--export-sheets", "--output-dir", "out"},
+            dir.path());
+        EXPECT_EQ(as_shapes.output, c.lines + "error: read shape bitmap 'hostile.png'\n");
+        EXPECT_EQ(as_shapes.status, 1);
+        const command_result as_mask =
+            run_vornakest({"-d", "game.fdi", "-s", "shapes.bmp", "-m", "hostile.png",
+                           "--export-sheets", "--output-dir", "out"},
+                          dir.path());
+        EXPECT_EQ(as_mask.output, c.lines + "error: read mask bitmap 'hostile.png'\n");
+        EXPECT_EQ(as_mask.status, 1);
+        EXPECT_TRUE(files_in(dir / "out").empty());
+    }
+}
+
 }  // namespace
