@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
@@ -18,8 +21,9 @@
 #include "disk_fixtures.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
+#include "platform/malloc_ptr.h"
+#include "platform/scoped_file.h"
 #include "png_fixtures.h"
-#include "sha256.h"
 #include "synthetic_game.h"
 #include "test_support.h"
 
@@ -65,7 +69,7 @@ void expect_same_files(const fs::path& a, const fs::path& b) {
         EXPECT_TRUE(read_file_bytes(a / name) == read_file_bytes(b / name)) << name;
 }
 
-// --- The shared corpus ---------------------------------------------------------------------
+// --- The shared corpus ---------------------------------------------------------------------------
 
 // Every file as a shape picture (32 x 32 pixels: a grid of 2 x 3 pixel tiles over the top 30
 // rows) and as a mask picture; then the part the grid uses, re-saved by Pillow in the same
@@ -170,7 +174,7 @@ TEST(RunPngPictures, CorpusThroughShapeAndMaskPictures) {
         EXPECT_EQ(pillow[i], checks[i].expected) << checks[i].what << ": " << checks[i].sheet;
 }
 
-// --- A shape PNG's transparency as its mask -------------------------------------------------
+// --- A shape PNG's transparency as its mask ------------------------------------------------------
 
 // Sheets of 2 x 2 pixel tiles (32 x 20 pixels) for the synthetic game: maps of 128 x 128.
 constexpr uint32_t sheet_width = 32;
@@ -338,7 +342,7 @@ TEST(RunPngPictures, ShapeTransparencyStandsForAMaskPicture) {
     }
 }
 
-// --- Hostile files ----------------------------------------------------------------------------
+// --- Hostile files -------------------------------------------------------------------------------
 
 struct hostile_case {
     const char* name;
@@ -438,6 +442,115 @@ TEST(RunPngPictures, HostileFilesEndTheRunBeforeAnythingIsWritten) {
         EXPECT_EQ(as_mask.status, 1);
         EXPECT_TRUE(files_in(dir / "out").empty());
     }
+}
+
+// --- The editing loop ----------------------------------------------------------------------------
+
+// The colours of a BMP map (red, green, blue, rows from the top), hashed: maps of different
+// bit counts compare by what they show. (A quick hash: a map holds 12 MB of colours.)
+std::string map_colours(const fs::path& path) {
+    const scoped_file file(std::fopen(path.c_str(), "rb"));
+    if (file.get() == nullptr)
+        return "missing";
+    bitmap_header header{};
+    palette_entry* palette = nullptr;
+    uint8_t* pixels = nullptr;
+    const int result = read_bitmap(file.get(), &header, &palette, &pixels, 0);
+    const malloc_ptr<palette_entry> palette_owner(palette);
+    const malloc_ptr<uint8_t> pixels_owner(pixels);
+    if (result < 0)
+        return "unreadable";
+    const std::vector<uint8_t> rgb =
+        pixels_as_rgb(header.width, header.height, header.bit_count, palette, pixels);
+    return std::to_string(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size())));
+}
+
+// A shape sheet re-saved by another program, as a person editing the tile art would.
+struct edit_case {
+    const char* name;
+    bool imagemagick;    // else Pillow
+    const char* how;     // ImageMagick's output format, or the mode Pillow saves
+    bool mask_as_alpha;  // the mask sheet went into the picture as its alpha
+    int colour_type;     // of the PNG written, or -1 where the program chooses
+};
+const edit_case edits[] = {
+    {"ImageMagick PNG", true, "PNG:", false, -1},
+    {"ImageMagick PNG8", true, "PNG8:", false, 3},
+    {"ImageMagick PNG24", true, "PNG24:", false, 2},
+    {"ImageMagick PNG32, mask as alpha", true, "PNG32:", true, 6},
+    {"Pillow P", false, "P", false, 3},
+    {"Pillow RGB", false, "RGB", false, 2},
+    {"Pillow RGBA, mask as alpha", false, "RGBA", true, 6},
+};
+
+// Exports the disk's sheets with its maps, re-saves the shape sheet each way, and renders from
+// it (with the mask sheet, unless the picture carries it): the maps show what the disk's show.
+void expect_edits_render_the_disk(const scratch_dir& dir, const std::string& image,
+                                  const std::string& convert, const std::string& python) {
+    SCOPED_TRACE(image);
+    fs::remove_all(dir / "disk");
+    fs::create_directory(dir / "disk");
+    const command_result exported =
+        run_vornakest({"-d", image, "--export-sheets", "--output-dir", "disk"}, dir.path());
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    std::vector<std::string> expected;
+    for (const map_entry& entry : map_catalogue)
+        expected.push_back(map_colours(dir / "disk" / entry.file_name));
+
+    for (const edit_case& e : edits) {
+        const std::string& tool = e.imagemagick ? convert : python;
+        if (tool.empty())
+            continue;
+        SCOPED_TRACE(e.name);
+        const std::string shapes = "disk/" + shapes_file;
+        const std::string masks = "disk/" + masks_file;
+        std::string command = shell_quote(tool) + " ";
+        if (!e.imagemagick)
+            command += shell_quote(sheets_script) + " edit " + e.how + " " + shapes + " " + masks +
+                       " edited.png";
+        else if (e.mask_as_alpha)
+            command += shapes + " \\( " + masks +
+                       " -negate \\) -alpha off -compose CopyOpacity -composite " + e.how +
+                       "edited.png";
+        else
+            command += shapes + " " + e.how + "edited.png";
+        const command_result edited = run_command(command, dir.path());
+        ASSERT_EQ(edited.status, 0) << edited.output;
+        const std::vector<uint8_t> png = read_file_bytes(dir / "edited.png");
+        ASSERT_GT(png.size(), 26u);
+        if (e.colour_type >= 0)
+            EXPECT_EQ(png[25], e.colour_type);
+
+        fs::remove_all(dir / "edit");
+        fs::create_directory(dir / "edit");
+        std::vector<std::string> arguments = {"-d",         image,          "-s",
+                                              "edited.png", "--output-dir", "edit"};
+        if (!e.mask_as_alpha)
+            arguments.insert(arguments.end(), {"-m", masks});
+        const command_result rendered = run_vornakest(arguments, dir.path());
+        EXPECT_EQ(rendered.output, "");
+        ASSERT_EQ(rendered.status, 0);
+        for (size_t k = 0; k < map_count; ++k) {
+            EXPECT_EQ(map_colours(dir / "edit" / map_catalogue[k].file_name), expected[k])
+                << map_catalogue[k].file_name;
+        }
+    }
+}
+
+TEST(RunPngPictures, SheetsEditedElsewhereRenderTheDisksMaps) {
+    const std::string convert = imagemagick_convert();
+    const std::string python = python_with_pillow();
+    if (convert.empty() && python.empty())
+        GTEST_SKIP() << "neither ImageMagick nor Pillow installed";
+    scratch_dir dir;
+    write_file_bytes(dir / "demo.fdi", make_demo_image());
+    expect_edits_render_the_disk(dir, "demo.fdi", convert, python);
+    if (!have_program("mkfs.fat") || !have_program("mcopy"))
+        GTEST_SKIP() << "mkfs.fat or mcopy missing";
+    const command_result made = make_mtools_image(dir.path(), make_demo_files(), "mtools.fdi");
+    ASSERT_EQ(made.status, 0) << made.output;
+    expect_edits_render_the_disk(dir, "mtools.fdi", convert, python);
 }
 
 }  // namespace
