@@ -7,17 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
 #include "png/png_file.h"
+#include "png_fixtures.h"
 #include "sha256.h"
 #include "test_support.h"
 
@@ -74,65 +72,6 @@ std::vector<uint8_t> as_rgba(const read_outcome& o) {
 // A refusal is one line from the reader.
 bool is_one_refusal_line(const std::string& printed) {
     return std::regex_match(printed, std::regex("error: read_png\\(\\) - [^\n]+\n"));
-}
-
-// --- PNG chunks, for building damaged files -------------------------------------------
-
-// The CRC-32 of ISO 3309 that PNG chunks carry, bit by bit.
-uint32_t chunk_crc(const std::vector<uint8_t>& bytes) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (uint8_t b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return crc ^ 0xFFFFFFFF;
-}
-
-struct chunk {
-    std::string type;
-    std::vector<uint8_t> data;
-    bool bad_crc = false;
-    std::optional<uint32_t> claimed_length;  // a length field other than the data's
-};
-
-uint32_t load_be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-void store_be32(std::vector<uint8_t>& out, uint32_t v) {
-    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-
-// The chunks of a well-formed file (one the writer made).
-std::vector<chunk> split_chunks(const std::vector<uint8_t>& file) {
-    std::vector<chunk> chunks;
-    for (size_t at = png_signature_length; at + 12 <= file.size();) {
-        const uint32_t length = load_be32(&file[at]);
-        chunks.push_back(
-            {std::string(file.begin() + at + 4, file.begin() + at + 8),
-             std::vector<uint8_t>(file.begin() + at + 8, file.begin() + at + 8 + length), false,
-             std::nullopt});
-        at += 12 + length;
-    }
-    return chunks;
-}
-
-std::vector<uint8_t> join_chunks(const std::vector<chunk>& chunks) {
-    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (const chunk& c : chunks) {
-        store_be32(file, c.claimed_length.value_or(static_cast<uint32_t>(c.data.size())));
-        std::vector<uint8_t> typed(c.type.begin(), c.type.end());
-        typed.insert(typed.end(), c.data.begin(), c.data.end());
-        file.insert(file.end(), typed.begin(), typed.end());
-        store_be32(file, chunk_crc(typed) ^ (c.bad_crc ? 1u : 0u));
-    }
-    return file;
-}
-
-chunk& find_chunk(std::vector<chunk>& chunks, const std::string& type) {
-    for (chunk& c : chunks)
-        if (c.type == type)
-            return c;
-    throw std::runtime_error("no chunk " + type);
 }
 
 // A small PNG from the writer: 1 bit, 16 x 2, both palette entries in use.
@@ -236,16 +175,16 @@ TEST(PngRead, WritersPicturesReadBackAsTheSamePicture) {
 TEST(PngRead, DamagedAndHostileFilesAreRefusedWithOneLine) {
     const std::vector<uint8_t> good = small_png();
     const auto with = [&](auto change) {
-        std::vector<chunk> chunks = split_chunks(good);
+        std::vector<png_chunk> chunks = split_png_chunks(good);
         change(chunks);
-        return join_chunks(chunks);
+        return join_png_chunks(chunks);
     };
     const auto sized = [&](uint32_t width, uint32_t height) {
-        return with([&](std::vector<chunk>& chunks) {
-            std::vector<uint8_t>& ihdr = find_chunk(chunks, "IHDR").data;
+        return with([&](std::vector<png_chunk>& chunks) {
+            std::vector<uint8_t>& ihdr = find_png_chunk(chunks, "IHDR").data;
             std::vector<uint8_t> size;
-            store_be32(size, width);
-            store_be32(size, height);
+            append_be32(size, width);
+            append_be32(size, height);
             std::copy(size.begin(), size.end(), ihdr.begin());
         });
     };
@@ -264,26 +203,27 @@ TEST(PngRead, DamagedAndHostileFilesAreRefusedWithOneLine) {
         // Within the limits, but more pixels than 90-odd bytes of deflate data can hold.
         {"60000 x 60000 pixels", sized(60000, 60000),
          "error: read_png() - picture size 60000 x 60000 too large for the file\n"},
-        {"bad CRC on IHDR", with([](auto& c) { find_chunk(c, "IHDR").bad_crc = true; }),
+        {"bad CRC on IHDR", with([](auto& c) { find_png_chunk(c, "IHDR").bad_crc = true; }),
          "error: read_png() - IHDR: CRC error\n"},
-        {"bad CRC on PLTE", with([](auto& c) { find_chunk(c, "PLTE").bad_crc = true; }),
+        {"bad CRC on PLTE", with([](auto& c) { find_png_chunk(c, "PLTE").bad_crc = true; }),
          "error: read_png() - PLTE: CRC error\n"},
-        {"bad CRC on IDAT", with([](auto& c) { find_chunk(c, "IDAT").bad_crc = true; }),
+        {"bad CRC on IDAT", with([](auto& c) { find_png_chunk(c, "IDAT").bad_crc = true; }),
          "error: read_png() - IDAT: CRC error\n"},
-        {"bad CRC on IEND", with([](auto& c) { find_chunk(c, "IEND").bad_crc = true; }),
+        {"bad CRC on IEND", with([](auto& c) { find_png_chunk(c, "IEND").bad_crc = true; }),
          "error: read_png() - IEND: CRC error\n"},
-        {"pixel data cut short", with([](auto& c) { find_chunk(c, "IDAT").data.resize(6); }),
+        {"pixel data cut short", with([](auto& c) { find_png_chunk(c, "IDAT").data.resize(6); }),
          "error: read_png() - Not enough image data\n"},
         // Passed over unread, so the file ends inside it.
         {"text chunk claiming 1 GiB", with([](auto& c) {
-             c.insert(c.begin() + 1, chunk{"tEXt", {'a', 0, 'b'}, false, 1u << 30});
+             c.insert(c.begin() + 1, png_chunk{"tEXt", {'a', 0, 'b'}, false, 1u << 30});
          }),
          "error: read_png() - file ends early\n"},
-        {"no PLTE",
-         with([](auto& c) { std::erase_if(c, [](const chunk& k) { return k.type == "PLTE"; }); }),
+        {"no PLTE", with([](auto& c) {
+             std::erase_if(c, [](const png_chunk& k) { return k.type == "PLTE"; });
+         }),
          "error: read_png() - IDAT: Missing PLTE before IDAT\n"},
         {"palette index beyond the palette",
-         with([](auto& c) { find_chunk(c, "PLTE").data.resize(3); }),
+         with([](auto& c) { find_png_chunk(c, "PLTE").data.resize(3); }),
          "error: read_png() - palette index 1 out of range (palette size 1)\n"},
     };
     EXPECT_LT(sized(100000, 100000).size(), 100u);
@@ -302,13 +242,13 @@ TEST(PngRead, DamagedAndHostileFilesAreRefusedWithOneLine) {
         EXPECT_TRUE(is_one_refusal_line(read.printed)) << read.printed;
     }
     // Every byte of chunk data changed, under a CRC that matches: a picture, or one line.
-    const std::vector<chunk> chunks = split_chunks(good);
+    const std::vector<png_chunk> chunks = split_png_chunks(good);
     for (size_t c = 0; c < chunks.size(); ++c) {
         for (size_t i = 0; i < chunks[c].data.size(); ++i) {
             SCOPED_TRACE(chunks[c].type + " byte " + std::to_string(i));
-            std::vector<chunk> changed = chunks;
+            std::vector<png_chunk> changed = chunks;
             changed[c].data[i] ^= 0xA5;
-            const read_outcome read = read_bytes(join_chunks(changed));
+            const read_outcome read = read_bytes(join_png_chunks(changed));
             if (read.result == 0) {
                 EXPECT_EQ(read.printed, "");
             } else {
@@ -355,27 +295,6 @@ TEST(PngRead, SlotsThatAreNotEmptyAreRefused) {
 
 // --- The shared corpus -------------------------------------------------------------------
 
-struct manifest_row {
-    std::string file;
-    bool pillow_decodes;
-    bool imagemagick_decodes;
-};
-
-std::vector<manifest_row> read_manifest(const std::filesystem::path& path) {
-    std::vector<manifest_row> rows;
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);  // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        std::stringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
-        if (fields.size() == 6)
-            rows.push_back({fields[0], fields[1] == "decodes", fields[5] == "decodes"});
-    }
-    return rows;
-}
-
 // The equivalent BMP picture's bit count, by the file's own header: colour type and depth.
 int expected_bit_count(uint8_t bit_depth, uint8_t colour_type) {
     if (colour_type == 3)
@@ -396,20 +315,20 @@ TEST(PngRead, CorpusDecodesAsPillowDecodesOrIsRefusedWithOneLine) {
     const std::string python = python_with_pillow();
     if (python.empty())
         GTEST_SKIP() << "no Python with Pillow";
-    const std::vector<manifest_row> rows = read_manifest(corpus / "manifest.tsv");
+    const std::vector<png_manifest_row> rows = read_png_manifest(corpus / "manifest.tsv");
     ASSERT_FALSE(rows.empty());
 
     std::string command = shell_quote(python) + " " +
                           shell_quote(std::string(SOURCE_DIR) + "/tests/scripts/png_pillow.py") +
                           " rgba";
-    for (const manifest_row& row : rows) command += " " + shell_quote(row.file);
+    for (const png_manifest_row& row : rows) command += " " + shell_quote(row.file);
     const command_result pillow = run_command(command, corpus);
     ASSERT_EQ(pillow.status, 0) << pillow.output;
     std::stringstream pillow_lines(pillow.output);
     const std::string convert = imagemagick_convert();
     scratch_dir dir;
 
-    for (const manifest_row& row : rows) {
+    for (const png_manifest_row& row : rows) {
         SCOPED_TRACE(row.file);
         std::string pillow_rgba;
         std::getline(pillow_lines, pillow_rgba);

@@ -9,6 +9,7 @@
 
 #include "bmp_fixtures.h"
 #include "demo_content.h"
+#include "disk_fixtures.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "test_support.h"
@@ -77,16 +78,8 @@ TEST(SheetExport, MtoolsImageRoundTripsWithAndWithoutMask) {
     if (!have_program("mkfs.fat") || !have_program("mcopy"))
         GTEST_SKIP() << "mkfs.fat or mcopy missing";
     scratch_dir dir;
-    // The demo's game files copied by mcopy onto a disk that mkfs.fat formatted, in the
-    // 1440-sector layout, behind a container header of arbitrary bytes.
-    std::string command =
-        "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 raw.img 720 >/dev/null";
-    for (const fat12_file& file : make_demo_files()) {
-        write_file_bytes(dir / file.name, file.data);
-        command += " && MTOOLS_SKIP_CHECK=1 mcopy -i raw.img " + file.name + " ::" + file.name;
-    }
-    command += " && head -c 4096 /dev/urandom > game.fdi && cat raw.img >> game.fdi";
-    const command_result made = run_command(command, dir.path());
+    // The demo's game files copied by mcopy onto a disk that mkfs.fat formatted.
+    const command_result made = make_mtools_image(dir.path(), make_demo_files(), "game.fdi");
     ASSERT_EQ(made.status, 0) << made.output;
     expect_round_trip(dir, "game.fdi", {});
     expect_round_trip(dir, "game.fdi", {"-M"});

@@ -1,33 +1,12 @@
 // The strict BMP reader: header check, palette and pixel rows.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
+#include "bitmap/picture_input.h"
 #include "bytes/little_endian.h"
 #include "platform/malloc_ptr.h"
-
-namespace {
-
-// malloc that gives a distinct buffer for a size of 0 too, so that an empty picture
-// is not mistaken for exhausted memory.
-void* allocate(size_t size) {
-    return malloc(size != 0 ? size : 1);
-}
-
-// Bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe).
-long long bytes_remaining(FILE* stream) {
-    const long here = ftell(stream);
-    if (here < 0 || fseek(stream, 0, SEEK_END) != 0)
-        return -1;
-    const long end = ftell(stream);
-    if (fseek(stream, here, SEEK_SET) != 0 || end < here)
-        return -1;
-    return static_cast<long long>(end) - here;
-}
-
-}  // namespace
 
 int check_bitmap_header(bitmap_header* header) {
     if (header->info_size != 40) {
@@ -158,7 +137,7 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     // A header can claim gigabytes of pixels in a file of a few bytes. When the stream can
     // tell its length, such a file fails with the line its short read would give, before
     // the claimed size is allocated.
-    const long long remaining = bytes_remaining(stream);
+    const long long remaining = stream_bytes_remaining(stream);
     if (remaining >= 0) {
         const uint64_t palette_bytes = uint64_t{sizeof(palette_entry)} * palette_entries;
         const uint64_t data_bytes = row_bytes * height;
@@ -173,7 +152,7 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
         }
     }
     if (*pixel_slot == nullptr) {
-        *pixel_slot = static_cast<uint8_t*>(allocate(memory_row_bytes * height));
+        *pixel_slot = static_cast<uint8_t*>(allocate_picture_buffer(memory_row_bytes * height));
         if (*pixel_slot == nullptr) {
             puts("error: memory exhaust!");
             return bitmap_memory_exhausted;
@@ -183,8 +162,8 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     if (palette_entries != 0) {
         if (palette_slot != nullptr) {
             if (*palette_slot == nullptr) {
-                *palette_slot =
-                    static_cast<palette_entry*>(allocate(palette_entries * sizeof(palette_entry)));
+                *palette_slot = static_cast<palette_entry*>(
+                    allocate_picture_buffer(palette_entries * sizeof(palette_entry)));
                 if (*palette_slot == nullptr) {
                     puts("error: memory exhaust!");
                     return bitmap_memory_exhausted;
@@ -205,7 +184,8 @@ int read_bitmap(FILE* stream, bitmap_header* header, palette_entry** palette_slo
     if (height == 0 || row_bytes == 0)
         return 0;
     const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
-    const malloc_ptr<uint8_t> block(static_cast<uint8_t*>(allocate(rows_per_block * row_bytes)));
+    const malloc_ptr<uint8_t> block(
+        static_cast<uint8_t*>(allocate_picture_buffer(rows_per_block * row_bytes)));
     if (!block) {
         puts("error: memory exhaust!");
         return bitmap_memory_exhausted;

@@ -65,13 +65,9 @@ int source_index(int byte, int bit_count) {
     }
 }
 
-int widen_5bit(int x) {
-    return (x * 8) | (x / 4);
-}
-
 colour load_direct(const uint8_t* pixel, int bytes_per_pixel) {
     if (bytes_per_pixel == 2) {
-        const int value = load_le16(pixel);
+        const unsigned value = load_le16(pixel);
         return {widen_5bit((value >> 10) & 31), widen_5bit((value >> 5) & 31),
                 widen_5bit(value & 31)};
     }

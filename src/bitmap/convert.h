@@ -14,6 +14,13 @@ int convert_bit_count(int width, int height, int source_bit_count,
                       int target_bit_count, const palette_entry* target_palette,
                       uint8_t** target_slot);
 
+// A 5-bit channel of a 16-bit pixel widened to 8 bits by repeating its high bits, as
+// ImageMagick reads a 16-bit BMP (Pillow rounds x * 255 / 31 down instead, one lower in 15
+// of the 32 values).
+constexpr uint8_t widen_5bit(unsigned x) {
+    return static_cast<uint8_t>((x << 3) | (x >> 2));
+}
+
 // Index of the entry nearest to the colour (squared distance in red, green, blue;
 // lowest index on a tie); 0 when count is 0 or less.
 int nearest_palette_index(int red, int green, int blue, const palette_entry* palette, int count);

@@ -112,8 +112,11 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
             std::puts("error: shape bitmap is not specified");
             return -1;
         }
+        // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
+        tile_sheet* shape_masks =
+            settings->mask_bitmap == nullptr && !settings->no_mask ? run->masks.get() : nullptr;
         if (read_shape_bitmap(settings->shape_bitmap, run->shapes.get(), sheet_tiles_per_row,
-                              sheet_tile_rows) < 0) {
+                              sheet_tile_rows, shape_masks) < 0) {
             std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
             return -1;
         }

@@ -2,11 +2,11 @@
 // read_bitmap would give for it.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bitmap/bitmap_rows.h"
+#include "bitmap/picture_input.h"
+#include "platform/malloc_ptr.h"
 #include "png/png_file.h"
 #include "png/png_guard.h"
 
@@ -154,17 +154,6 @@ void fill_palette(const png_read_job* job, palette_entry* palette) {
             palette_entry{job->colours[i].blue, job->colours[i].green, job->colours[i].red, 0};
 }
 
-// Bytes from the stream's position to its end, or -1 when the stream cannot tell (a pipe).
-long long bytes_remaining(FILE* stream) {
-    const long here = std::ftell(stream);
-    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0)
-        return -1;
-    const long end = std::ftell(stream);
-    if (std::fseek(stream, here, SEEK_SET) != 0 || end < here)
-        return -1;
-    return static_cast<long long>(end) - here;
-}
-
 // libpng's read and info structures for the span of one read.
 struct read_structs {
     png_structp png = nullptr;
@@ -174,13 +163,6 @@ struct read_structs {
     read_structs& operator=(const read_structs&) = delete;
     ~read_structs() { png_destroy_read_struct(&png, &info, nullptr); }
 };
-
-// malloc that gives a distinct buffer for a size of 0 too.
-void* allocate(uint64_t size) {
-    if (size > SIZE_MAX)
-        return nullptr;
-    return std::malloc(size != 0 ? static_cast<size_t>(size) : 1);
-}
 
 }  // namespace
 
@@ -226,7 +208,7 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
         return png_failed;
     }
     // (The first check keeps this product far below 2^64.)
-    const long long remaining = bytes_remaining(stream);
+    const long long remaining = stream_bytes_remaining(stream);
     const uint64_t file_pixel_bytes =
         uint64_t{job.height} * (uint64_t{job.width} * job.channels * job.bit_depth / 8);
     if (remaining >= 0 && file_pixel_bytes / deflate_max_ratio > static_cast<uint64_t>(remaining)) {
@@ -237,7 +219,7 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
 
     const int colour_bytes = bitmap_bytes_per_pixel(job.bit_count);
     const uint64_t pixel_count = uint64_t{job.width} * job.height;
-    *pixel_slot = static_cast<uint8_t*>(allocate(pixel_count * colour_bytes));
+    *pixel_slot = static_cast<uint8_t*>(allocate_picture_buffer(pixel_count * colour_bytes));
     if (*pixel_slot == nullptr) {
         std::puts("error: memory exhaust!");
         return png_memory_exhausted;
@@ -246,17 +228,18 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
     const bool transparent =
         job.decoded_bytes == 2 || job.decoded_bytes == 4 || job.palette_opacity_count > 0;
     if (alpha_slot != nullptr && transparent) {
-        *alpha_slot = static_cast<uint8_t*>(allocate(pixel_count));
+        *alpha_slot = static_cast<uint8_t*>(allocate_picture_buffer(pixel_count));
         if (*alpha_slot == nullptr) {
             std::puts("error: memory exhaust!");
             return png_memory_exhausted;
         }
         job.alpha = *alpha_slot;
     }
-    std::unique_ptr<uint8_t, decltype(&free)> scratch(nullptr, &free);
+    malloc_ptr<uint8_t> scratch;
     if (job.decoded_bytes == 2 || job.decoded_bytes == 4) {
         const uint64_t rows = job.interlaced ? job.height : 1;
-        scratch.reset(static_cast<uint8_t*>(allocate(rows * job.width * job.decoded_bytes)));
+        scratch.reset(
+            static_cast<uint8_t*>(allocate_picture_buffer(rows * job.width * job.decoded_bytes)));
         if (!scratch) {
             std::puts("error: memory exhaust!");
             return png_memory_exhausted;
@@ -288,8 +271,8 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
         }
     }
     if (job.bit_count <= 8 && palette_slot != nullptr) {
-        *palette_slot =
-            static_cast<palette_entry*>(allocate(sizeof(palette_entry) << job.bit_count));
+        *palette_slot = static_cast<palette_entry*>(
+            allocate_picture_buffer(sizeof(palette_entry) << job.bit_count));
         if (*palette_slot == nullptr) {
             std::puts("error: memory exhaust!");
             return png_memory_exhausted;

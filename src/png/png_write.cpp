@@ -1,9 +1,10 @@
 // The PNG writer: the picture write_bitmap would write, row by row through libpng.
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "bitmap/bitmap_rows.h"
+#include "bitmap/convert.h"
+#include "bitmap/picture_input.h"
+#include "platform/malloc_ptr.h"
 #include "png/png_file.h"
 #include "png/png_guard.h"
 
@@ -29,14 +30,8 @@ void flush_stream(png_structp png) {
     std::fflush(static_cast<FILE*>(png_get_io_ptr(png)));
 }
 
-// 5-bit channels widen by repeating their high bits, as ImageMagick does when it reads a
-// 16-bit BMP, and as the bitmap converter does (Pillow rounds x * 255 / 31 down instead,
-// one lower in 15 of the 32 values).
-uint8_t widen_5bit(unsigned x) {
-    return static_cast<uint8_t>((x << 3) | (x >> 2));
-}
-
-// One 5-5-5 row (little-endian, red highest) as red, green, blue bytes.
+// One 5-5-5 row (little-endian, red highest) as red, green, blue bytes, each channel widened
+// as the bitmap converter widens it.
 void expand_555_row(const uint8_t* pixels, uint32_t width, uint8_t* rgb) {
     for (uint32_t x = 0; x < width; ++x, pixels += 2, rgb += 3) {
         const unsigned value = pixels[0] | unsigned{pixels[1]} << 8;
@@ -110,9 +105,9 @@ int write_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
         bit_count == 16 ? 3 * uint64_t{header->width}
         : bit_count < 8 ? static_cast<uint64_t>(bitmap_row_size(header->width, bit_count))
                         : 0;
-    std::unique_ptr<uint8_t, decltype(&free)> row(nullptr, &free);
+    malloc_ptr<uint8_t> row;
     if (row_bytes != 0) {
-        row.reset(static_cast<uint8_t*>(malloc(static_cast<size_t>(row_bytes))));
+        row.reset(static_cast<uint8_t*>(allocate_picture_buffer(row_bytes)));
         if (!row) {
             std::puts("error: memory exhaust!");
             return png_memory_exhausted;

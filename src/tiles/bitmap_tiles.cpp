@@ -9,25 +9,35 @@
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "png/png_file.h"
 
 // Index 0 black (opaque), index 1 white (transparent).
 const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
 namespace {
 
+// Alpha from 128 up is opaque, below it see-through: the middle of the range, so that an
+// editor's soft edge falls on the side it is nearer to.
+constexpr uint8_t opaque_alpha = 128;
+
 // Only a regular file is opened: opening a named pipe that nobody writes to would wait forever.
 FILE* open_picture(const char* path) {
     return platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr;
 }
 
-// Opens and reads a whole picture into the slots; prints the reader's lines on failure.
+// Opens and reads a whole picture, PNG or BMP by its signature, into the slots; alpha_slot
+// (or null) receives a PNG's alpha plane when the picture has one. Prints the reader's lines
+// on failure.
 bool read_picture(const char* path, bitmap_header* header, palette_entry** palette,
-                  uint8_t** pixels) {
+                  uint8_t** pixels, uint8_t** alpha_slot) {
     const scoped_file file(open_picture(path));
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
         return false;
     }
+    // The PNG reader's line carries libpng's reason; the caller's line names the file.
+    if (stream_is_png(file.get()))
+        return read_png(file.get(), header, palette, pixels, alpha_slot) == 0;
     if (read_bitmap(file.get(), header, palette, pixels, 0) < 0) {
         std::printf("error: read '%s'\n", path);
         return false;
@@ -45,11 +55,36 @@ void set_grid(tile_sheet* sheet, const bitmap_header& header, int tiles_per_row,
     sheet->bytes_per_pixel = (bit_count + 7) / 8;
 }
 
+// Gives the mask sheet its own copy of the black and white palette. 0 or -1.
+int give_mask_palette(tile_sheet* masks) {
+    masks->palette = static_cast<palette_entry*>(std::malloc(sizeof bitmap_mask_palette));
+    if (masks->palette == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    std::memcpy(masks->palette, bitmap_mask_palette, sizeof bitmap_mask_palette);
+    return 0;
+}
+
+// Turns a picture's alpha plane, in place, into mask pixels (1 see-through, 0 opaque) and
+// hands the buffer to the mask sheet.
+void mask_from_alpha(malloc_ptr<uint8_t>* alpha, const bitmap_header& header, tile_sheet* masks) {
+    uint8_t* plane = alpha->get();
+    const size_t count = size_t{header.width} * header.height;
+    for (size_t i = 0; i < count; ++i) plane[i] = plane[i] < opaque_alpha ? 1 : 0;
+    masks->pixels = alpha->release();
+}
+
 }  // namespace
 
-int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows) {
+int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows,
+                      tile_sheet* masks) {
     bitmap_header header{};
-    if (!read_picture(path, &header, &shapes->palette, &shapes->pixels))
+    uint8_t* alpha = nullptr;
+    const bool read = read_picture(path, &header, &shapes->palette, &shapes->pixels,
+                                   masks != nullptr ? &alpha : nullptr);
+    malloc_ptr<uint8_t> alpha_owner(alpha);
+    if (!read)
         return -1;
     set_grid(shapes, header, tiles_per_row, tile_rows, header.bit_count);
     if (shapes->tile_width <= 0 || shapes->tile_height <= 0) {
@@ -61,6 +96,13 @@ int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, i
         std::puts("error: illegal shape bitmap size");
         return -1;
     }
+    if (alpha_owner == nullptr)
+        return 0;
+    // The mask has the shapes' grid; its rows below the grid, like the shapes', are not drawn.
+    set_grid(masks, header, tiles_per_row, tile_rows, 1);
+    if (give_mask_palette(masks) < 0)
+        return -1;
+    mask_from_alpha(&alpha_owner, header, masks);
     return 0;
 }
 
@@ -69,25 +111,27 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     bitmap_header header{};
     palette_entry* palette = nullptr;
     uint8_t* pixels = nullptr;
-    const bool read = read_picture(path, &header, &palette, &pixels);
-    // The picture's own buffers live only for this call.
+    uint8_t* alpha = nullptr;
+    const bool read = read_picture(path, &header, &palette, &pixels, &alpha);
+    // The picture's own buffers live only for this call (the alpha plane may become the mask).
     const malloc_ptr<palette_entry> palette_owner(palette);
     const malloc_ptr<uint8_t> pixels_owner(pixels);
+    malloc_ptr<uint8_t> alpha_owner(alpha);
     if (!read)
         return -1;
 
     set_grid(masks, header, tiles_per_row, tile_rows, 1);
-    masks->palette = static_cast<palette_entry*>(std::malloc(sizeof bitmap_mask_palette));
-    if (masks->palette == nullptr) {
-        std::puts("error: memory exhausted!");
+    if (give_mask_palette(masks) < 0)
         return -1;
-    }
-    std::memcpy(masks->palette, bitmap_mask_palette, sizeof bitmap_mask_palette);
     // Unlike the shape picture's, the mask picture's height must match the grid too.
     if (header.width != static_cast<uint32_t>(tile_width) * tiles_per_row ||
         header.height != static_cast<uint32_t>(tile_height) * tile_rows) {
         std::puts("error: illegal mask bitmap size");
         return -1;
+    }
+    if (alpha_owner != nullptr) {
+        mask_from_alpha(&alpha_owner, header, masks);
+        return 0;
     }
     if (convert_bit_count(static_cast<int>(header.width), static_cast<int>(header.height),
                           header.bit_count, palette, pixels, 1, bitmap_mask_palette,

@@ -1,4 +1,5 @@
-// The shape sheet and the mask sheet from the user's own BMP pictures.
+// The shape sheet and the mask sheet from the user's own pictures: BMP files, or PNG files,
+// told apart by their first bytes.
 #pragma once
 
 #include "bitmap/palette.h"
@@ -6,7 +7,13 @@
 
 extern const palette_entry bitmap_mask_palette[2];
 
-// 0, or -1 after printing why; buffers stored in the sheet belong to the caller.
-int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows);
+// 0, or -1 after printing why; buffers stored in the sheets belong to the caller. The sheets
+// must be empty. When masks is given and the shape picture is a PNG with transparency (an
+// alpha channel or a tRNS chunk), masks receives the mask sheet that picture stands for:
+// alpha below 128 is see-through. Otherwise masks is left empty.
+int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows,
+                      tile_sheet* masks = nullptr);
+// A PNG with transparency gives its mask by alpha as above; every other picture by the
+// colour nearest to each pixel, black (opaque) or white (see-through).
 int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int tile_height,
                      int tiles_per_row, int tile_rows);

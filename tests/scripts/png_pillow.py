@@ -53,18 +53,23 @@ def grey_rgba(image, bit_depth):
     return bytes(out)
 
 
+def decoded_rgba(path):
+    """The file's pixels as red, green, blue, alpha bytes under the reader's rules, rows from
+    the top, and its width; raises whatever Pillow raises for a file it refuses."""
+    with open(path, "rb") as f:
+        head = f.read(26)
+    with Image.open(path) as image:
+        image.load()
+        bit_depth, colour_type = head[24], head[25]
+        if colour_type == GREY and image.mode in ("1", "L", "I"):
+            return grey_rgba(image, bit_depth), image.size[0]
+        return image.convert("RGBA").tobytes(), image.size[0]
+
+
 def rgba(paths):
     for path in paths:
-        with open(path, "rb") as f:
-            head = f.read(26)
         try:
-            with Image.open(path) as image:
-                image.load()
-                bit_depth, colour_type = head[24], head[25]
-                if colour_type == GREY and image.mode in ("1", "L", "I"):
-                    pixels = grey_rgba(image, bit_depth)
-                else:
-                    pixels = image.convert("RGBA").tobytes()
+            pixels, _ = decoded_rgba(path)
             print(hashlib.sha256(pixels).hexdigest())
         except Exception:  # any refusal, whatever Pillow calls it
             print("refuses")

@@ -144,20 +144,26 @@ std::vector<uint8_t> write_bitmap_bytes(const bitmap_header& header, const palet
 std::vector<uint8_t> pixels_as_rgb(uint32_t width, uint32_t height, int bit_count,
                                    const palette_entry* palette, const uint8_t* pixels) {
     const size_t count = size_t{width} * height;
-    std::vector<uint8_t> rgb;
-    rgb.reserve(count * 3);
-    for (size_t i = 0; i < count; ++i) {
+    // Written in place: the tests compare whole maps of millions of pixels.
+    std::vector<uint8_t> rgb(count * 3);
+    uint8_t* out = rgb.data();
+    for (size_t i = 0; i < count; ++i, out += 3) {
         if (bit_count <= 8) {
             const palette_entry& e = palette[pixels[i]];
-            rgb.insert(rgb.end(), {e.red, e.green, e.blue});
+            out[0] = e.red;
+            out[1] = e.green;
+            out[2] = e.blue;
         } else if (bit_count == 16) {
             const unsigned value = pixels[2 * i] | pixels[2 * i + 1] << 8;
             const auto widen = [](unsigned x) { return static_cast<uint8_t>(x * 255 / 31); };
-            rgb.insert(rgb.end(),
-                       {widen(value >> 10 & 31), widen(value >> 5 & 31), widen(value & 31)});
+            out[0] = widen(value >> 10 & 31);
+            out[1] = widen(value >> 5 & 31);
+            out[2] = widen(value & 31);
         } else {
             const uint8_t* p = pixels + i * static_cast<size_t>(bit_count / 8);
-            rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
         }
     }
     return rgb;

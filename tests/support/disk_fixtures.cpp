@@ -29,3 +29,16 @@ opened_image::opened_image(const std::filesystem::path& existing_file, uint32_t 
 opened_image::~opened_image() {
     fat_volume_free(&volume, 0);
 }
+
+command_result make_mtools_image(const std::filesystem::path& folder,
+                                 const std::vector<fat12_file>& files, const std::string& name) {
+    std::string command =
+        "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 raw.img 720 >/dev/null";
+    for (const fat12_file& file : files) {
+        write_file_bytes(folder / file.name, file.data);
+        command += " && MTOOLS_SKIP_CHECK=1 mcopy -i raw.img " + file.name + " ::" + file.name;
+    }
+    command += " && head -c 4096 /dev/urandom > " + shell_quote(name) + " && cat raw.img >> " +
+               shell_quote(name) + " && rm raw.img";
+    return run_command(command, folder);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/fat_volume.h"
+#include "fat12_builder.h"
 #include "test_support.h"
 
 // Bytes that differ from file to file and from position to position (a small LCG).
@@ -28,3 +29,9 @@ struct opened_image {
     opened_image(const opened_image&) = delete;
     opened_image& operator=(const opened_image&) = delete;
 };
+
+// Writes the image "name" into the folder: the files copied by mcopy onto a disk that
+// mkfs.fat formatted in the 1440-sector layout, behind a 4096-byte container header of
+// arbitrary bytes. The caller checks first that mkfs.fat and mcopy are installed.
+command_result make_mtools_image(const std::filesystem::path& folder,
+                                 const std::vector<fat12_file>& files, const std::string& name);
