@@ -519,8 +519,9 @@ void expect_edits_render_the_disk(const scratch_dir& dir, const std::string& ima
         ASSERT_EQ(edited.status, 0) << edited.output;
         const std::vector<uint8_t> png = read_file_bytes(dir / "edited.png");
         ASSERT_GT(png.size(), 26u);
-        if (e.colour_type >= 0)
+        if (e.colour_type >= 0) {
             EXPECT_EQ(png[25], e.colour_type);
+        }
 
         fs::remove_all(dir / "edit");
         fs::create_directory(dir / "edit");
