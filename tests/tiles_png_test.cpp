@@ -31,10 +31,6 @@ struct png_case {
     int bit_count;  // of the sheet
 };
 
-int channels_of(int colour_type) {
-    return colour_type == 2 ? 3 : colour_type == 4 ? 2 : colour_type == 6 ? 4 : 1;
-}
-
 png_picture make_picture(const png_case& c) {
     png_picture p;
     p.width = width;
@@ -42,7 +38,7 @@ png_picture make_picture(const png_case& c) {
     p.bit_depth = c.bit_depth;
     p.colour_type = c.colour_type;
     p.interlaced = c.interlaced;
-    const int channels = channels_of(c.colour_type);
+    const int channels = png_channels(c.colour_type);
     const uint32_t top = c.bit_depth == 16 ? 65535 : (1u << c.bit_depth) - 1;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
@@ -73,7 +69,7 @@ png_picture make_picture(const png_case& c) {
 // their high byte, grey below 8 bits is scaled to 0-255, and a tRNS colour is compared with
 // the samples as the file stores them.
 std::vector<uint8_t> expected_rgba(const png_picture& p) {
-    const int channels = channels_of(p.colour_type);
+    const int channels = png_channels(p.colour_type);
     const auto level = [&](uint16_t s) {
         return static_cast<uint8_t>(p.bit_depth == 16  ? s >> 8
                                     : p.bit_depth == 8 ? s

@@ -11,19 +11,6 @@ uint32_t load_be32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
-int channels_of(int colour_type) {
-    switch (colour_type) {
-        case 2:
-            return 3;
-        case 4:
-            return 2;
-        case 6:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 // The Adam7 passes: first column, first row, column step, row step.
 struct pass_grid {
     uint32_t x0, y0, dx, dy;
@@ -34,7 +21,7 @@ constexpr pass_grid whole_picture = {0, 0, 1, 1};
 
 // The filtered scanlines (filter type 0) of every pass, as the deflate data holds them.
 std::vector<uint8_t> scanlines(const png_picture& p) {
-    const int channels = channels_of(p.colour_type);
+    const int channels = png_channels(p.colour_type);
     std::vector<uint8_t> out;
     const int pass_count = p.interlaced ? 7 : 1;
     for (int pass = 0; pass < pass_count; ++pass) {
@@ -95,6 +82,19 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t>& data) {
 
 void append_be32(std::vector<uint8_t>& out, uint32_t v) {
     out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+int png_channels(int colour_type) {
+    switch (colour_type) {
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
+    }
 }
 
 uint32_t png_chunk_crc(const std::vector<uint8_t>& bytes) {

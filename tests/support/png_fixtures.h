@@ -39,6 +39,8 @@ struct png_picture {
     std::vector<uint8_t> palette;       // PLTE: red, green, blue of each entry (colour type 3)
     std::vector<uint8_t> transparency;  // tRNS as stored, or empty for none
 };
+// Samples a pixel of the colour type has.
+int png_channels(int colour_type);
 // The chunks of the picture: IHDR, PLTE and tRNS where given, one IDAT, IEND.
 std::vector<png_chunk> png_picture_chunks(const png_picture& picture);
 std::vector<uint8_t> encode_png(const png_picture& picture);
