@@ -13,6 +13,7 @@
 #include "maps/sheet_export.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "png/png_file.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
@@ -112,6 +113,12 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
             std::puts("error: shape bitmap is not specified");
             return -1;
         }
+        // A build without libpng refuses PNG pictures with its one line, before any reading.
+        const bool png_given =
+            file_is_png(settings->shape_bitmap) ||
+            (settings->mask_bitmap != nullptr && file_is_png(settings->mask_bitmap));
+        if (png_given && require_png_support() < 0)
+            return -1;
         // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
         tile_sheet* shape_masks =
             settings->mask_bitmap == nullptr && !settings->no_mask ? run->masks.get() : nullptr;

@@ -24,6 +24,9 @@ bool is_png_signature(const uint8_t* bytes, size_t length);
 
 // True when the stream's next bytes are a PNG signature; the position is left as it was.
 bool stream_is_png(FILE* stream);
+// True when the path names a regular file that starts with a PNG signature; false otherwise
+// (the picture's reader then says why it cannot be read).
+bool file_is_png(const char* path);
 
 // Writes the picture that write_bitmap would write from the same arguments, as a PNG:
 // pixels in write_bitmap's layout (rows from the top; one byte per pixel at 1, 4 and 8 bits;

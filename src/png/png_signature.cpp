@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "png/png_file.h"
 
 bool is_png_signature(const uint8_t* bytes, size_t length) {
@@ -18,4 +19,16 @@ bool stream_is_png(FILE* stream) {
     uint8_t bytes[png_signature_length];
     const size_t length = std::fread(bytes, 1, sizeof bytes, stream);
     return std::fseek(stream, here, SEEK_SET) == 0 && is_png_signature(bytes, length);
+}
+
+bool file_is_png(const char* path) {
+    // Only a regular file is opened: a named pipe nobody writes to would block the open.
+    if (!platform_is_regular_file(path))
+        return false;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    const bool png = stream_is_png(file);
+    std::fclose(file);
+    return png;
 }
