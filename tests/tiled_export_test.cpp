@@ -379,12 +379,19 @@ void run_cases(const fs::path& folder, const std::vector<export_case>& cases) {
 constexpr int legends = 0, pangea = 2, bc = 4, bc_towne_linda = 6, ad_port_bonifice = 9,
               mercury = 14, pluto = 25, ozys_palace = 30;
 
-TEST(TiledExport, DemoDiskFilesReadBackAndRenderLikeTheMaps) {
+// Every map of the demo disk drawn once, without options (two tests, so that they can run
+// side by side: tmxrasterizer is the slow part).
+TEST(TiledExport, DemoDiskEveryMapRendersLikeItsPicture) {
     scratch_dir dir;
     write_file_bytes(dir / "game.fdi", make_demo_image());
-    // Every map once, then maps chosen for what each option changes.
+    run_cases(dir.path(), {{"no options", {}, sheet_kind::disk, {}}});
+}
+
+// Each drawing option and the user's sheets, with maps chosen for what each changes.
+TEST(TiledExport, DemoDiskOptionsAndSheetsRenderLikeThePictures) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi", make_demo_image());
     run_cases(dir.path(), {
-                              {"no options", {}, sheet_kind::disk, {}},
                               {"-t", {"-t"}, sheet_kind::disk, {legends, bc, ad_port_bonifice}},
                               {"-n -N", {"-n", "-N"}, sheet_kind::disk, {legends, mercury, pluto}},
                               {"-M", {"-M"}, sheet_kind::disk, {legends, bc_towne_linda}},
