@@ -2,6 +2,7 @@
 // for the Tiled files, and the README numbering the maps as --list does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -50,13 +51,18 @@ struct run_case {
     std::set<std::string> files;  // what "out" holds afterwards
 };
 
+// Runs each case on the demo disk; the cases with --export-tiled only where the build writes
+// Tiled files.
 void expect_runs(const std::vector<run_case>& cases) {
     scratch_dir dir;
     write_file_bytes(dir / "game.fdi", make_demo_image());
+    const bool tiled = build_writes_tiled_files();
     for (const run_case& c : cases) {
         std::string what;
         for (const std::string& argument : c.arguments) what += " [" + argument + "]";
         SCOPED_TRACE(what);
+        if (!tiled && std::count(c.arguments.begin(), c.arguments.end(), "--export-tiled") != 0)
+            continue;
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
         std::vector<std::string> arguments = {"--output-dir", "out"};
@@ -148,6 +154,8 @@ TEST(MapChoice, NoMapsWritesOnlyTheExports) {
 }
 
 TEST(MapChoice, TiledFilesAskBeforeReplacing) {
+    if (!build_writes_tiled_files())
+        GTEST_SKIP() << "this build writes no Tiled files (no libxml2 or libpng)";
     scratch_dir dir;
     write_file_bytes(dir / "game.fdi", make_demo_image());
     const std::vector<std::string> export_legends = {"-d",        "game.fdi", "--export-tiled",

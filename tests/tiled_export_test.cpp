@@ -364,6 +364,8 @@ void run_case(const fs::path& folder, const export_case& c, bool render) {
 // sheets are still read back (the user's sheets are made with Pillow), and the test then
 // skips.
 void run_cases(const fs::path& folder, const std::vector<export_case>& cases) {
+    if (!build_writes_tiled_files())
+        GTEST_SKIP() << "this build writes no Tiled files (no libpng)";
     const bool pillow = !python_with_pillow().empty();
     const bool render = pillow && have_program("tmxrasterizer");
     for (const export_case& c : cases) {

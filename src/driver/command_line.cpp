@@ -7,6 +7,8 @@
 #include "driver/disk_listing.h"
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
+#include "png/png_file.h"
+#include "tiled/tiled_files.h"
 
 namespace {
 
@@ -216,6 +218,9 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
         std::puts("error: --no-maps writes nothing without --export-sheets or --export-tiled");
         return 1;
     }
+    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once.
+    if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
+        return 1;
     return 0;
 }
 

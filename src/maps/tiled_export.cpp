@@ -1,4 +1,4 @@
-#include "tiled/tiled_export.h"
+#include "maps/tiled_export.h"
 
 #include <cstdio>
 
