@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "driver/disk_listing.h"
+#include "driver/map_choice.h"
 #include "driver/run_sequence.h"
+#include "png/png_file.h"
+#include "tiled/tiled_files.h"
 
 namespace {
 
@@ -23,6 +26,9 @@ enum class option_kind {
     help,
     output_dir,
     export_sheets,
+    export_tiled,
+    map,
+    no_maps,
     header_size,
     list,
     verbose,
@@ -52,6 +58,9 @@ constexpr option_row option_table[] = {
     // lists the options above.
     {{"--output-dir"}, option_kind::output_dir, "error: no output directory name"},
     {{"--export-sheets"}, option_kind::export_sheets, nullptr},
+    {{"--export-tiled"}, option_kind::export_tiled, nullptr},
+    {{"--map"}, option_kind::map, "error: no map row or name"},
+    {{"--no-maps"}, option_kind::no_maps, nullptr},
     {{"--header-size"}, option_kind::header_size, "error: no header size"},
     {{"--list"}, option_kind::list, nullptr},
     {{"--verbose"}, option_kind::verbose, nullptr},
@@ -171,6 +180,20 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::export_sheets:
                 settings->export_sheets = true;
                 break;
+            case option_kind::export_tiled:
+                settings->export_tiled = true;
+                break;
+            case option_kind::map: {
+                // Resolved now, so that a wrong name is refused before anything is read.
+                const int row = find_map_row(value);
+                if (row < 0)
+                    return 1;
+                settings->chosen_maps |= uint32_t{1} << row;
+                break;
+            }
+            case option_kind::no_maps:
+                settings->no_maps = true;
+                break;
             case option_kind::header_size:
                 if (!parse_header_size(value, &settings->header_size)) {
                     std::printf("error: illegal header size '%s'\n", value);
@@ -191,6 +214,13 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
     }
     if (settings->no_mask)
         settings->no_shores = true;
+    if (settings->no_maps && !settings->export_sheets && !settings->export_tiled) {
+        std::puts("error: --no-maps writes nothing without --export-sheets or --export-tiled");
+        return 1;
+    }
+    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once.
+    if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
+        return 1;
     return 0;
 }
 

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/map_choice.h"
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "maps/map_output.h"
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
+#include "maps/tiled_export.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "png/png_file.h"
@@ -20,10 +22,10 @@
 
 namespace {
 
-// Where the output files go: the bare file names (the current directory), or the output
-// directory joined with each name in one buffer made once for the run.
+// Where the output files go: the output directory (none: the current one) joined with each
+// name in one buffer made once for the run.
 struct output_paths {
-    malloc_ptr<char> buffer;  // the directory and '/', with room for the longest name; or null
+    malloc_ptr<char> buffer;  // the directory and '/' (or nothing), with room for the longest name
     size_t prefix_length;     // bytes of the buffer before the file name
 };
 
@@ -32,6 +34,7 @@ struct run_buffers {
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
     malloc_ptr<map_record> records;      // all 31 maps, loaded before the first is drawn
+    malloc_ptr<tiled_map_work> tiled;    // one map's Tiled record, reused for every map
     malloc_ptr<uint8_t> picture_pixels;  // the pixels of image
     image_buffer image;                  // one picture, reused for every map
     output_paths paths;
@@ -40,20 +43,24 @@ struct run_buffers {
 // Sets up the output paths for the output directory (none: the current directory).
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory == nullptr)
-        return 0;
-    if (!platform_is_directory(directory)) {
+    if (directory != nullptr && !platform_is_directory(directory)) {
         std::printf("error: output directory '%s' not found\n", directory);
         return -1;
     }
-    size_t longest = std::strlen(shape_sheet_file_name);
-    if (std::strlen(mask_sheet_file_name) > longest)
-        longest = std::strlen(mask_sheet_file_name);
+    size_t longest = 0;
+    for (const char* name : {shape_sheet_file_name, mask_sheet_file_name, tiled_tiles_picture,
+                             tiled_tiles_tileset, tiled_overlays_picture, tiled_overlays_tileset}) {
+        if (std::strlen(name) > longest)
+            longest = std::strlen(name);
+    }
     for (const map_entry& entry : map_catalogue) {
         if (std::strlen(entry.file_name) > longest)
             longest = std::strlen(entry.file_name);
+        const size_t tiled_name = map_file_stem(&entry).size() + std::strlen(tiled_map_extension);
+        if (tiled_name > longest)
+            longest = tiled_name;
     }
-    const size_t length = std::strlen(directory);
+    const size_t length = directory != nullptr ? std::strlen(directory) : 0;
     // A directory written with a trailing separator gets no second one.
     const bool add_separator = length > 0 && !platform_is_path_separator(directory[length - 1]);
     paths->buffer.reset(static_cast<char*>(std::malloc(length + 1 + longest + 1)));
@@ -61,7 +68,8 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    std::memcpy(paths->buffer.get(), directory, length);
+    if (length > 0)
+        std::memcpy(paths->buffer.get(), directory, length);
     if (add_separator)
         paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
@@ -70,10 +78,53 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
 
 // The path to write a file of this name to; valid until the next call.
 const char* output_path(output_paths* paths, const char* name) {
-    if (paths->buffer == nullptr)
-        return name;
     std::strcpy(paths->buffer.get() + paths->prefix_length, name);
     return paths->buffer.get();
+}
+
+// The path of a map's Tiled file: its picture's name with the .tmx extension.
+const char* tiled_map_path(output_paths* paths, const map_entry* entry) {
+    const std::string_view stem = map_file_stem(entry);
+    char* name = paths->buffer.get() + paths->prefix_length;
+    std::memcpy(name, stem.data(), stem.size());
+    std::strcpy(name + stem.size(), tiled_map_extension);
+    return paths->buffer.get();
+}
+
+// The run's line after an exported file: its failure, or with --verbose that it was written.
+// 0, or -1 when it failed.
+int report_export(const run_settings* settings, const char* path, int result) {
+    if (result < 0) {
+        std::printf("error: write Tiled file '%s'\n", path);
+        return -1;
+    }
+    if (settings->verbose)
+        std::printf("wrote '%s'\n", path);
+    return 0;
+}
+
+// Writes the opaque tileset and, when a mask is in use, the see-through one: picture and
+// .tsx each. 0 or -1.
+int export_tilesets(const run_settings* settings, run_buffers* run) {
+    const tile_sheet* shapes = run->shapes.get();
+    const tile_sheet* masks = run->masks.get()->pixels != nullptr ? run->masks.get() : nullptr;
+    const char* path = output_path(&run->paths, tiled_tiles_picture);
+    if (report_export(settings, path,
+                      write_tileset_picture(path, shapes, nullptr, settings->overwrite)) < 0)
+        return -1;
+    path = output_path(&run->paths, tiled_tiles_tileset);
+    if (report_export(settings, path,
+                      write_tileset_file(path, shapes, false, settings->overwrite)) < 0)
+        return -1;
+    if (masks == nullptr)
+        return 0;
+    path = output_path(&run->paths, tiled_overlays_picture);
+    if (report_export(settings, path,
+                      write_tileset_picture(path, shapes, masks, settings->overwrite)) < 0)
+        return -1;
+    path = output_path(&run->paths, tiled_overlays_tileset);
+    return report_export(settings, path,
+                         write_tileset_file(path, shapes, true, settings->overwrite));
 }
 
 // Writes one picture under its file name with the overwrite question. 0, or -1 after the
@@ -163,35 +214,76 @@ int size_picture(run_buffers* run) {
     return 0;
 }
 
+// The maps the run draws and exports: those chosen with --map, or all.
+bool map_chosen(const run_settings* settings, int row) {
+    return settings->chosen_maps == 0 || (settings->chosen_maps >> row & 1) != 0;
+}
+
+// Loads all 31 maps' records. 0, or -1 after printing why.
+int load_records(const run_settings* settings, run_buffers* run) {
+    run->records.reset(static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
+    if (run->records == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
+                      run->records.get()) < 0) {
+        std::printf("error: read image file '%s'\n", settings->disk_image);
+        return -1;
+    }
+    return 0;
+}
+
+// Writes the Tiled map file of every chosen map. 0 or -1.
+int export_tiled_maps(const run_settings* settings, run_buffers* run, const draw_options* options) {
+    run->tiled.reset(static_cast<tiled_map_work*>(std::malloc(sizeof(tiled_map_work))));
+    if (run->tiled == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    const bool see_through = run->masks.get()->pixels != nullptr;
+    for (int row = 0; row < map_count; ++row) {
+        if (!map_chosen(settings, row))
+            continue;
+        const char* path = tiled_map_path(&run->paths, &map_catalogue[row]);
+        if (report_export(
+                settings, path,
+                write_map_tiled(path, row, &run->records.get()[row], run->shapes.get(), see_through,
+                                options, settings->overwrite, run->tiled.get())) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+// Draws and writes every chosen map. 0 or -1.
+int write_maps(const run_settings* settings, run_buffers* run, const draw_options* options) {
+    for (int row = 0; row < map_count; ++row) {
+        if (!map_chosen(settings, row))
+            continue;
+        const map_entry* entry = &map_catalogue[row];
+        draw_map(&run->image, run->shapes.get(), run->masks.get(), entry, &run->records.get()[row],
+                 options);
+        if (write_output(settings, &run->paths, entry->file_name, &run->image) < 0)
+            return -1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run_sequence(const run_settings* settings) {
     run_buffers run{};
-    int status = 1;
-    if (prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
+    const draw_options options{settings->time_doors, settings->no_npcs, settings->no_shores};
+    const bool draw = !settings->no_maps;
+    // In this order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
+    const bool done =
+        prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
-        size_picture(&run) == 0) {
-        run.records.reset(static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
-        if (run.records == nullptr) {
-            std::puts("error: memory exhausted!");
-        } else if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
-                                 run.records.get()) < 0) {
-            std::printf("error: read image file '%s'\n", settings->disk_image);
-        } else {
-            const draw_options options{settings->time_doors, settings->no_npcs,
-                                       settings->no_shores};
-            int row = 0;
-            for (; row < map_count; ++row) {
-                const map_entry* entry = &map_catalogue[row];
-                draw_map(&run.image, run.shapes.get(), run.masks.get(), entry,
-                         &run.records.get()[row], &options);
-                if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0)
-                    break;
-            }
-            if (row == map_count)
-                status = 0;
-        }
-    }
-    return status;
+        (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
+        (!draw || size_picture(&run) == 0) &&
+        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
+        (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
+        (!draw || write_maps(settings, &run, &options) == 0);
+    return done ? 0 : 1;
 }

@@ -22,6 +22,9 @@ struct run_settings {
     bool overwrite;
     const char* output_dir;  // folder the files are written into, or null for the current one
     bool export_sheets;      // also write the two tile sheets as pictures
+    bool export_tiled;       // also write the tilesets and a Tiled map file per map
+    bool no_maps;            // write no map pictures (only the exports)
+    uint32_t chosen_maps;    // the rows given with --map (bit r for row r), or 0 for every map
     bool list_only;          // print the map catalogue and the root directory, write nothing
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end

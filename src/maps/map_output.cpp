@@ -24,6 +24,13 @@ bool ask_yes_no(const char* prompt) {
     }
 }
 
+bool confirm_output_overwrite(const char* path, bool overwrite) {
+    if (overwrite || !platform_path_exists(path))
+        return true;
+    std::printf("'%s' already exists\n", path);
+    return ask_yes_no("overwrite ?");
+}
+
 int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
@@ -32,11 +39,8 @@ int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!overwrite && platform_path_exists(path)) {
-        std::printf("'%s' already exists\n", path);
-        if (!ask_yes_no("overwrite ?"))
-            return -1;
-    }
+    if (!confirm_output_overwrite(path, overwrite))
+        return -1;
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);

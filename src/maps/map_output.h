@@ -3,6 +3,11 @@
 
 #include "maps/image_buffer.h"
 
+// The question "may this file be written?", asked before any output file is opened: true
+// when nothing exists under the path, when overwrite is set, or when the user says yes to
+// the overwrite question.
+bool confirm_output_overwrite(const char* path, bool overwrite);
+
 // 0 when the file was written and closed, -1 otherwise (also when the user said no).
 int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite);
 // True for yes, false for no (end of input counts as no).

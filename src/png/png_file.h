@@ -36,6 +36,13 @@ bool file_is_png(const char* path);
 int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               const uint8_t* pixels);
 
+// The same picture with a see-through part, as an 8-bit RGBA PNG: the colours write_png
+// gives the pixels, alpha 0 where the clear plane (one byte a pixel, rows from the top, as
+// wide and high as the picture) is not 0, and 255 elsewhere. 0 or a png_* result, after one
+// line.
+int write_png_rgba(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+                   const uint8_t* pixels, const uint8_t* clear);
+
 // Reads a whole PNG file, signature first, into what read_bitmap gives for the equivalent
 // uncompressed BMP: the header of that BMP, a palette of 2^bits entries (1, 4 and 8 bits)
 // and the pixels in write_bitmap's layout. Palette pictures keep their indices and palette

@@ -17,3 +17,9 @@ int read_png(FILE*, bitmap_header*, palette_entry**, uint8_t**, uint8_t**) {
     require_png_support();
     return png_failed;
 }
+
+int write_png_rgba(FILE*, const bitmap_header*, const palette_entry*, const uint8_t*,
+                   const uint8_t*) {
+    require_png_support();
+    return png_failed;
+}

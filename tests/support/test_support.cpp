@@ -12,6 +12,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "png/png_file.h"
+#include "tiled/tiled_files.h"
+
 namespace fs = std::filesystem;
 
 std::string shell_quote(const std::string& text) {
@@ -133,4 +136,10 @@ std::string imagemagick_convert() {
 std::string shared_testdata_dir() {
     const fs::path dir = SHARED_TESTDATA_DIR;
     return fs::is_directory(dir / "bmp") ? fs::canonical(dir).string() : "";
+}
+
+bool build_writes_tiled_files() {
+    bool writes = false;
+    capture_stdout([&] { writes = require_xml_support() == 0 && require_png_support() == 0; });
+    return writes;
 }

@@ -53,3 +53,5 @@ std::string python_with_pillow();
 std::string imagemagick_convert();
 // The shared test corpus folder, or "" when this clone has none beside it.
 std::string shared_testdata_dir();
+// True when this build writes Tiled files: it has libxml2 and libpng (asked without printing).
+bool build_writes_tiled_files();

@@ -1,0 +1,21 @@
+// "--map": the maps a run draws, named by the row that --list prints or by name.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "maps/map_catalogue.h"
+
+// Catalogue rows as bits: bit r for row r.
+static_assert(map_count < 32);
+constexpr uint32_t every_map = (uint32_t{1} << map_count) - 1;
+
+// "u2.Legends" for "u2.Legends.bmp": a map's file name without the extension.
+std::string_view map_file_stem(const map_entry* entry);
+// "Legends", "BC.Towne_Linda": the stem without "u2.", as --map takes it.
+std::string_view map_base_name(const map_entry* entry);
+
+// The catalogue row that WHICH names: decimal digits for a row as --list numbers it, or a
+// base name matched without regard to case. -1 after printing one line that says why and
+// where to see the rows and names.
+int find_map_row(const char* which);
