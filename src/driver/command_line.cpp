@@ -27,6 +27,7 @@ enum class option_kind {
     list,
     verbose,
     version,
+    png,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -56,6 +57,7 @@ constexpr option_row option_table[] = {
     {{"--list"}, option_kind::list, nullptr},
     {{"--verbose"}, option_kind::verbose, nullptr},
     {{"--version"}, option_kind::version, nullptr},
+    {{"--png"}, option_kind::png, nullptr},
 };
 
 const option_row* find_option(const char* argument) {
@@ -187,6 +189,9 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 // Answered at once, like "--help": later arguments are not examined.
                 settings->show_version = true;
                 return 0;
+            case option_kind::png:
+                settings->png = true;
+                break;
         }
     }
     if (settings->no_mask)

@@ -19,11 +19,12 @@
 
 namespace {
 
-// Where the output files go: the bare file names (the current directory), or the output
-// directory joined with each name in one buffer made once for the run.
+// Where the output files go: each name, with the ending of the run's format, after the
+// output directory (if any), in one buffer made once for the run.
 struct output_paths {
-    malloc_ptr<char> buffer;  // the directory and '/', with room for the longest name; or null
+    malloc_ptr<char> buffer;  // the directory and '/' (or nothing), with room for the longest name
     size_t prefix_length;     // bytes of the buffer before the file name
+    const char* ending;       // replaces the ".bmp" that every file name ends in
 };
 
 // Everything the run allocates; each owner releases its part on every path out of the run.
@@ -36,12 +37,13 @@ struct run_buffers {
     output_paths paths;
 };
 
-// Sets up the output paths for the output directory (none: the current directory).
-// 0, or -1 after printing why.
-int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory == nullptr)
-        return 0;
-    if (!platform_is_directory(directory)) {
+// Sets up the output paths for the output directory (none: the current directory) and the
+// run's format. 0, or -1 after printing why.
+int prepare_output_paths(const char* directory, bool png, output_paths* paths) {
+    paths->ending = png ? ".png" : ".bmp";
+    if (directory == nullptr) {
+        directory = "";
+    } else if (!platform_is_directory(directory)) {
         std::printf("error: output directory '%s' not found\n", directory);
         return -1;
     }
@@ -67,12 +69,16 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     return 0;
 }
 
-// The path to write a file of this name to; valid until the next call.
+// The path to write a file of this name (ending in ".bmp") to, in the run's format; valid
+// until the next call.
 const char* output_path(output_paths* paths, const char* name) {
-    if (paths->buffer == nullptr)
-        return name;
-    std::strcpy(paths->buffer.get() + paths->prefix_length, name);
-    return paths->buffer.get();
+    char* path = paths->buffer.get();
+    const size_t length = std::strlen(name);
+    constexpr size_t ending_length = 4;
+    std::memcpy(path + paths->prefix_length, name, length - ending_length);
+    std::memcpy(path + paths->prefix_length + length - ending_length, paths->ending,
+                ending_length + 1);
+    return path;
 }
 
 // Writes one picture under its file name with the overwrite question. 0, or -1 after the
@@ -80,8 +86,11 @@ const char* output_path(output_paths* paths, const char* name) {
 int write_output(const run_settings* settings, output_paths* paths, const char* name,
                  const image_buffer* image) {
     const char* path = output_path(paths, name);
-    if (write_map_bitmap(path, image, settings->overwrite) < 0) {
-        std::printf("error: write bitmap file '%s'\n", path);
+    const picture_format format = settings->png ? picture_format::png : picture_format::bmp;
+    if (write_map_picture(path, image, settings->overwrite, format) < 0) {
+        std::printf(
+            settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
+            path);
         return -1;
     }
     if (settings->verbose)
@@ -158,7 +167,7 @@ int size_picture(run_buffers* run) {
 int run_sequence(const run_settings* settings) {
     run_buffers run{};
     int status = 1;
-    if (prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
+    if (prepare_output_paths(settings->output_dir, settings->png, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         size_picture(&run) == 0) {

@@ -6,6 +6,7 @@
 #include "bitmap/bitmap_file.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "png/png_file.h"
 
 bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
@@ -24,7 +25,15 @@ bool ask_yes_no(const char* prompt) {
     }
 }
 
-int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
+bool confirm_output_overwrite(const char* path, bool overwrite) {
+    if (overwrite || !platform_path_exists(path))
+        return true;
+    std::printf("'%s' already exists\n", path);
+    return ask_yes_no("overwrite ?");
+}
+
+int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
+                      picture_format format) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
     if (!bit_count_fits || make_bitmap_header(&header, image->width, image->height,
@@ -32,11 +41,8 @@ int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!overwrite && platform_path_exists(path)) {
-        std::printf("'%s' already exists\n", path);
-        if (!ask_yes_no("overwrite ?"))
-            return -1;
-    }
+    if (!confirm_output_overwrite(path, overwrite))
+        return -1;
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
@@ -44,11 +50,13 @@ int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite
     }
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
-    bool written = write_bitmap(file.get(), &header, image->palette, image->pixels) >= 0;
+    const bool png = format == picture_format::png;
+    bool written = (png ? write_png(file.get(), &header, image->palette, image->pixels)
+                        : write_bitmap(file.get(), &header, image->palette, image->pixels)) >= 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
     if (!written) {
-        std::printf("error: write bitmap '%s'\n", path);
+        std::printf(png ? "error: write PNG '%s'\n" : "error: write bitmap '%s'\n", path);
         return -1;
     }
     return 0;
