@@ -113,8 +113,8 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     const image_buffer image{8, 8, 8, 64, pixels, nullptr};
     const std::string path = (dir / first).string();
     int written = 0;
-    const std::string printed =
-        capture_stdout([&] { written = write_map_bitmap(path.c_str(), &image, true); });
+    const std::string printed = capture_stdout(
+        [&] { written = write_map_picture(path.c_str(), &image, true, picture_format::bmp); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }
@@ -126,7 +126,9 @@ TEST(OutputFile, UnsupportedBitCountTouchesNoFile) {
     for (int bit_count : {0, 2, 12, 65540, -4}) {
         const image_buffer image{4, 4, bit_count, 16, pixels, nullptr};
         int result = 0;
-        EXPECT_EQ(capture_stdout([&] { result = write_map_bitmap(path.c_str(), &image, false); }),
+        EXPECT_EQ(capture_stdout([&] {
+                      result = write_map_picture(path.c_str(), &image, false, picture_format::bmp);
+                  }),
                   "error: create bitmap header\n")
             << bit_count;
         EXPECT_EQ(result, -1);

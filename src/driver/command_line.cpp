@@ -33,6 +33,7 @@ enum class option_kind {
     list,
     verbose,
     version,
+    png,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -65,6 +66,7 @@ constexpr option_row option_table[] = {
     {{"--list"}, option_kind::list, nullptr},
     {{"--verbose"}, option_kind::verbose, nullptr},
     {{"--version"}, option_kind::version, nullptr},
+    {{"--png"}, option_kind::png, nullptr},
 };
 
 const option_row* find_option(const char* argument) {
@@ -210,6 +212,9 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 // Answered at once, like "--help": later arguments are not examined.
                 settings->show_version = true;
                 return 0;
+            case option_kind::png:
+                settings->png = true;
+                break;
         }
     }
     if (settings->no_mask)
@@ -218,8 +223,11 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
         std::puts("error: --no-maps writes nothing without --export-sheets or --export-tiled");
         return 1;
     }
-    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once.
+    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once, and
+    // one without libpng refuses --png.
     if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
+        return 1;
+    if (settings->png && require_png_support() < 0)
         return 1;
     return 0;
 }

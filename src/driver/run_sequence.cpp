@@ -82,6 +82,17 @@ const char* output_path(output_paths* paths, const char* name) {
     return paths->buffer.get();
 }
 
+// The path of a picture, whose name ends in ".bmp", in the run's format: with --png the
+// ending becomes ".png" (of the same length). Valid until the next call.
+const char* picture_path(output_paths* paths, const char* name, bool png) {
+    char* name_in_path = paths->buffer.get() + paths->prefix_length;
+    std::strcpy(name_in_path, name);
+    constexpr size_t ending_length = 4;
+    if (png)
+        std::memcpy(name_in_path + std::strlen(name) - ending_length, ".png", ending_length);
+    return paths->buffer.get();
+}
+
 // The path of a map's Tiled file: its picture's name with the .tmx extension.
 const char* tiled_map_path(output_paths* paths, const map_entry* entry) {
     const std::string_view stem = map_file_stem(entry);
@@ -131,9 +142,12 @@ int export_tilesets(const run_settings* settings, run_buffers* run) {
 // run's line for the file.
 int write_output(const run_settings* settings, output_paths* paths, const char* name,
                  const image_buffer* image) {
-    const char* path = output_path(paths, name);
-    if (write_map_bitmap(path, image, settings->overwrite) < 0) {
-        std::printf("error: write bitmap file '%s'\n", path);
+    const char* path = picture_path(paths, name, settings->png);
+    const picture_format format = settings->png ? picture_format::png : picture_format::bmp;
+    if (write_map_picture(path, image, settings->overwrite, format) < 0) {
+        std::printf(
+            settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
+            path);
         return -1;
     }
     if (settings->verbose)

@@ -25,6 +25,7 @@ struct run_settings {
     bool export_tiled;       // also write the tilesets and a Tiled map file per map
     bool no_maps;            // write no map pictures (only the exports)
     uint32_t chosen_maps;    // the rows given with --map (bit r for row r), or 0 for every map
+    bool png;                // write PNG files instead of BMP, under names ending in ".png"
     bool list_only;          // print the map catalogue and the root directory, write nothing
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end

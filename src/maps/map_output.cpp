@@ -6,6 +6,7 @@
 #include "bitmap/bitmap_file.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "png/png_file.h"
 
 bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
@@ -31,7 +32,8 @@ bool confirm_output_overwrite(const char* path, bool overwrite) {
     return ask_yes_no("overwrite ?");
 }
 
-int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite) {
+int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
+                      picture_format format) {
     bitmap_header header;
     const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
     if (!bit_count_fits || make_bitmap_header(&header, image->width, image->height,
@@ -48,11 +50,13 @@ int write_map_bitmap(const char* path, const image_buffer* image, bool overwrite
     }
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
-    bool written = write_bitmap(file.get(), &header, image->palette, image->pixels) >= 0;
+    const bool png = format == picture_format::png;
+    bool written = (png ? write_png(file.get(), &header, image->palette, image->pixels)
+                        : write_bitmap(file.get(), &header, image->palette, image->pixels)) >= 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
     if (!written) {
-        std::printf("error: write bitmap '%s'\n", path);
+        std::printf(png ? "error: write PNG '%s'\n" : "error: write bitmap '%s'\n", path);
         return -1;
     }
     return 0;

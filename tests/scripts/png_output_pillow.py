@@ -1,0 +1,52 @@
+"""Pillow's side of the tests of the run's PNG output.
+
+describe FILE...   one line per file: WIDTH HEIGHT PALETTE INDICES RGB, rows from the top:
+                   PALETTE is the palette's red, green and blue bytes in hex, INDICES the
+                   SHA-256 of the colour indices (both "-" for a picture without a palette),
+                   RGB the SHA-256 of every pixel as red, green and blue. Pillow opens a
+                   1-bit picture whose palette is black then white as mode "1": it counts
+                   as indices 0 and 1 into that palette.
+pngsize FILE...    one line per file: the bytes of the PNG that Pillow's default encoder
+                   makes of the picture
+"""
+import hashlib
+import io
+import sys
+
+from PIL import Image
+
+
+def sha(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def describe(paths):
+    for path in paths:
+        with Image.open(path) as image:
+            image.load()
+            if image.mode == "P":
+                palette = bytes(image.getpalette()).hex()
+                indices = sha(image.tobytes())
+            elif image.mode == "1":
+                palette = "000000ffffff"
+                indices = sha(bytes(1 if v else 0 for v in image.convert("L").tobytes()))
+            else:
+                palette = indices = "-"
+            rgb = sha(image.convert("RGB").tobytes())
+            print(image.size[0], image.size[1], palette, indices, rgb)
+
+
+def pngsize(paths):
+    for path in paths:
+        with Image.open(path) as image:
+            out = io.BytesIO()
+            image.save(out, "PNG")
+            print(len(out.getvalue()))
+
+
+if __name__ == "__main__":
+    commands = {"describe": describe, "pngsize": pngsize}
+    if len(sys.argv) >= 3 and sys.argv[1] in commands:
+        commands[sys.argv[1]](sys.argv[2:])
+    else:
+        sys.exit(__doc__)
