@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_content.h"
+#include "disk_fixtures.h"
 #include "fat12_builder.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_cells.h"
@@ -26,12 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string compare_script = std::string(SOURCE_DIR) + "/tests/scripts/tiled_compare.py";
+const std::string sheets_script = std::string(SOURCE_DIR) + "/tests/scripts/png_sheets.py";
 constexpr int tile_size = 32;  // the disk's tiles, and those of the sheets exported from it
 
 enum class sheet_kind {
     disk,    // the disk's tiles (and mask unless -M)
     user8,   // the exported sheets given back, the shapes as 8 bits with palette entry 0 changed
     user24,  // the exported shapes given back as 24 bits, without a mask
+    png,     // the exported shapes saved as PNG by Pillow, with the exported BMP mask
+    rgba,    // the exported sheets saved as one RGBA PNG, the mask as alpha, without -m
 };
 
 // The colour given to palette entry 0 of the 8-bit sheet: what a base tile without a picture
@@ -42,7 +46,7 @@ struct export_case {
     const char* what;
     std::vector<std::string> options;  // drawing options: -t, -n, -N, -M
     sheet_kind sheets;
-    std::vector<int> rendered_rows;  // maps drawn by tmxrasterizer; empty: all 31
+    std::vector<int> rows;  // the maps chosen with --map, each read back and drawn; empty: all 31
 };
 
 // What the files of one run must say, from the case.
@@ -63,10 +67,12 @@ expectation expect_for(const export_case& c) {
         e.options.no_shores |= option == "-N" || option == "-M";
         no_mask |= option == "-M";
     }
-    e.mask = c.sheets == sheet_kind::user8 || (c.sheets == sheet_kind::disk && !no_mask);
+    e.mask = c.sheets != sheet_kind::user24 && !no_mask;
     e.background = c.sheets == sheet_kind::user8 ? user8_entry0 : 0;
+    // The PNG sheet's depth is set once Pillow has written it.
     e.tiles_depth = c.sheets == sheet_kind::disk ? 4 : 8;
-    e.tiles_colour_type = c.sheets == sheet_kind::user24 ? 2 : 3;  // RGB or palette
+    const bool rgb = c.sheets == sheet_kind::user24 || c.sheets == sheet_kind::rgba;
+    e.tiles_colour_type = rgb ? 2 : 3;  // RGB or palette
     return e;
 }
 
@@ -298,31 +304,59 @@ std::set<std::string> files_in(const fs::path& folder) {
 // One run of the case with --export-tiled and --export-sheets, then every check.
 void run_case(const fs::path& folder, const export_case& c, bool render) {
     SCOPED_TRACE(c.what);
-    const expectation e = expect_for(c);
+    expectation e = expect_for(c);
     fs::remove_all(folder / "out");
     fs::create_directories(folder / "out");
     std::vector<std::string> arguments = {"-d",  "game.fdi",       "--output-dir",
                                           "out", "--export-tiled", "--export-sheets"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::vector<int> rows = c.rows;
+    for (const int row : rows) arguments.insert(arguments.end(), {"--map", std::to_string(row)});
+    if (rows.empty()) {
+        for (int row = 0; row < map_count; ++row) rows.push_back(row);
+    }
     if (c.sheets != sheet_kind::disk) {
         fs::create_directories(folder / "sheets");
         const command_result sheets = run_vornakest({"-d", "game.fdi", "--output-dir", "sheets",
                                                      "--export-sheets", "--no-maps", "--overwrite"},
                                                     folder);
         ASSERT_EQ(sheets.status, 0) << sheets.output;
-        if (c.sheets == sheet_kind::user8) {
-            ASSERT_EQ(script_lines(" sheet8 sheets/u2.shapes.bmp sheets/shapes8.bmp " +
-                                       hex_colour(user8_entry0),
-                                   folder)
-                          .size(),
-                      0u);
-            arguments.insert(arguments.end(),
-                             {"-s", "sheets/shapes8.bmp", "-m", "sheets/u2.masks.bmp"});
-        } else {
-            ASSERT_EQ(
-                script_lines(" sheet24 sheets/u2.shapes.bmp sheets/shapes24.bmp", folder).size(),
-                0u);
-            arguments.insert(arguments.end(), {"-s", "sheets/shapes24.bmp"});
+        // Each kind of sheet made from the exported ones: the conversion, then the options.
+        struct sheet_making {
+            sheet_kind kind;
+            std::string command;
+            std::vector<std::string> options;
+        };
+        const std::string python = shell_quote(python_with_pillow()) + " ";
+        const std::string exported = " sheets/u2.shapes.bmp sheets/u2.masks.bmp ";
+        const sheet_making makings[] = {
+            {sheet_kind::user8,
+             python + shell_quote(compare_script) + " sheet8 sheets/u2.shapes.bmp sheets/s.bmp " +
+                 hex_colour(user8_entry0),
+             {"-s", "sheets/s.bmp", "-m", "sheets/u2.masks.bmp"}},
+            {sheet_kind::user24,
+             python + shell_quote(compare_script) + " sheet24 sheets/u2.shapes.bmp sheets/s.bmp",
+             {"-s", "sheets/s.bmp"}},
+            {sheet_kind::png,
+             python + shell_quote(sheets_script) + " edit P" + exported + "sheets/s.png",
+             {"-s", "sheets/s.png", "-m", "sheets/u2.masks.bmp"}},
+            {sheet_kind::rgba,
+             python + shell_quote(sheets_script) + " edit RGBA" + exported + "sheets/s.png",
+             {"-s", "sheets/s.png"}},
+        };
+        for (const sheet_making& making : makings) {
+            if (making.kind != c.sheets)
+                continue;
+            const command_result made = run_command(making.command, folder);
+            ASSERT_EQ(made.status, 0) << made.output;
+            arguments.insert(arguments.end(), making.options.begin(), making.options.end());
+        }
+        if (c.sheets == sheet_kind::png) {
+            // The sheet keeps the PNG's palette depth; 2 bits become 4.
+            const std::vector<uint8_t> header = read_file_bytes(folder / "sheets/s.png");
+            ASSERT_GE(header.size(), 26u);
+            ASSERT_EQ(header[25], 3) << "Pillow wrote no palette PNG";
+            e.tiles_depth = header[24] == 2 ? 4 : header[24];
         }
     }
     const command_result run = run_vornakest(arguments, folder);
@@ -333,8 +367,10 @@ void run_case(const fs::path& folder, const export_case& c, bool render) {
     std::set<std::string> expected_files = {"u2.tiles.png", "u2.tiles.tsx", "u2.shapes.bmp"};
     if (e.mask)
         expected_files.insert({"u2.overlays.png", "u2.overlays.tsx", "u2.masks.bmp"});
-    for (const map_entry& entry : map_catalogue)
+    for (const int row : rows) {
+        const map_entry& entry = map_catalogue[row];
         expected_files.insert({entry.file_name, file_stem(entry) + ".tmx"});
+    }
     EXPECT_EQ(files_in(out), expected_files);
 
     expect_png_header(out / "u2.tiles.png", 512, 320, e.tiles_depth, e.tiles_colour_type);
@@ -346,17 +382,13 @@ void run_case(const fs::path& folder, const export_case& c, bool render) {
     std::vector<map_record> records(map_count);
     ASSERT_EQ(read_map_data((folder / "game.fdi").c_str(), 4096, map_catalogue, records.data()), 0);
     std::vector<map_file_facts> facts(map_count);
-    for (int row = 0; row < map_count; ++row) {
+    for (const int row : rows) {
         expect_map_file(out / (file_stem(map_catalogue[row]) + ".tmx"), row, records[row], e,
                         &facts[row]);
     }
     if (!render)
         return;
     expect_tileset_pictures(out, e);
-    std::vector<int> rows = c.rendered_rows;
-    if (rows.empty()) {
-        for (int row = 0; row < map_count; ++row) rows.push_back(row);
-    }
     expect_rendered_like_pictures(out, rows, facts);
 }
 
@@ -389,7 +421,7 @@ TEST(TiledExport, DemoDiskEveryMapRendersLikeItsPicture) {
     run_cases(dir.path(), {{"no options", {}, sheet_kind::disk, {}}});
 }
 
-// Each drawing option and the user's sheets, with maps chosen for what each changes.
+// Each drawing option and the user's sheets, on maps chosen with --map for what each changes.
 TEST(TiledExport, DemoDiskOptionsAndSheetsRenderLikeThePictures) {
     scratch_dir dir;
     write_file_bytes(dir / "game.fdi", make_demo_image());
@@ -399,6 +431,8 @@ TEST(TiledExport, DemoDiskOptionsAndSheetsRenderLikeThePictures) {
                               {"-M", {"-M"}, sheet_kind::disk, {legends, bc_towne_linda}},
                               {"8-bit sheets", {}, sheet_kind::user8, {legends, mercury, pluto}},
                               {"24-bit shapes", {}, sheet_kind::user24, {legends, ozys_palace}},
+                              {"PNG shapes", {}, sheet_kind::png, {legends, pluto}},
+                              {"RGBA PNG shapes", {}, sheet_kind::rgba, {legends, mercury}},
                           });
 }
 
@@ -438,13 +472,7 @@ TEST(TiledExport, MtoolsImageFilesReadBackAndRenderLikeTheMaps) {
     if (!have_program("mkfs.fat") || !have_program("mcopy"))
         GTEST_SKIP() << "mkfs.fat or mcopy missing";
     scratch_dir dir;
-    std::string command = "mkfs.fat -C -F 12 -S 1024 -s 1 -R 1 -f 2 -r 192 raw.img 1232 >/dev/null";
-    for (const fat12_file& f : mtools_game_files()) {
-        write_file_bytes(dir / f.name, f.data);
-        command += " && MTOOLS_SKIP_CHECK=1 mcopy -i raw.img " + f.name + " ::" + f.name;
-    }
-    command += " && head -c 4096 /dev/zero > game.fdi && cat raw.img >> game.fdi";
-    const command_result made = run_command(command, dir.path());
+    const command_result made = make_mtools_image(dir.path(), mtools_game_files(), "game.fdi");
     ASSERT_EQ(made.status, 0) << made.output;
     run_cases(dir.path(), {
                               {"no options", {}, sheet_kind::disk, {legends, mercury, pluto}},
@@ -452,6 +480,7 @@ TEST(TiledExport, MtoolsImageFilesReadBackAndRenderLikeTheMaps) {
                               {"-n -N", {"-n", "-N"}, sheet_kind::disk, {legends, mercury}},
                               {"-M", {"-M"}, sheet_kind::disk, {legends, mercury}},
                               {"8-bit sheets", {}, sheet_kind::user8, {legends, mercury}},
+                              {"PNG shapes", {}, sheet_kind::png, {legends, mercury}},
                           });
 }
 

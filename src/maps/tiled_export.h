@@ -29,7 +29,7 @@ int write_tileset_picture(const char* path, const tile_sheet* shapes, const tile
 int write_tileset_file(const char* path, const tile_sheet* shapes, bool see_through,
                        bool overwrite);
 
-// What renderer draws under a base tile without a picture, as 0xRRGGBB: palette entry 0 of an
+// What the renderer draws under a base tile without a picture, as 0xRRGGBB: palette entry 0 of an
 // indexed sheet, black otherwise.
 int32_t tiled_background_rgb(const tile_sheet* shapes);
 
