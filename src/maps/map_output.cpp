@@ -32,6 +32,44 @@ bool confirm_output_overwrite(const char* path, bool overwrite) {
     return ask_yes_no("overwrite ?");
 }
 
+int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
+                      const void* job) {
+    if (!confirm_output_overwrite(path, overwrite))
+        return -1;
+    scoped_file file(std::fopen(path, "wb"));
+    if (file.get() == nullptr) {
+        std::printf("error: open '%s'\n", path);
+        return -1;
+    }
+    bool written = body(file.get(), job) >= 0;
+    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    written = file.close() && written;
+    if (!written) {
+        std::printf("error: write %s '%s'\n", kind, path);
+        return -1;
+    }
+    return 0;
+}
+
+namespace {
+
+struct picture_job {
+    const bitmap_header* header;
+    const image_buffer* image;
+};
+
+int write_bmp_body(FILE* file, const void* job) {
+    const auto* picture = static_cast<const picture_job*>(job);
+    return write_bitmap(file, picture->header, picture->image->palette, picture->image->pixels);
+}
+
+int write_png_body(FILE* file, const void* job) {
+    const auto* picture = static_cast<const picture_job*>(job);
+    return write_png(file, picture->header, picture->image->palette, picture->image->pixels);
+}
+
+}  // namespace
+
 int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
                       picture_format format) {
     bitmap_header header;
@@ -41,23 +79,8 @@ int write_map_picture(const char* path, const image_buffer* image, bool overwrit
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!confirm_output_overwrite(path, overwrite))
-        return -1;
-    scoped_file file(std::fopen(path, "wb"));
-    if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
-        return -1;
-    }
-    // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
-    // so the file counts as written only when every step, the close included, succeeded.
-    const bool png = format == picture_format::png;
-    bool written = (png ? write_png(file.get(), &header, image->palette, image->pixels)
-                        : write_bitmap(file.get(), &header, image->palette, image->pixels)) >= 0;
-    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    written = file.close() && written;
-    if (!written) {
-        std::printf(png ? "error: write PNG '%s'\n" : "error: write bitmap '%s'\n", path);
-        return -1;
-    }
-    return 0;
+    const picture_job job{&header, image};
+    if (format == picture_format::png)
+        return write_output_file(path, overwrite, "PNG", write_png_body, &job);
+    return write_output_file(path, overwrite, "bitmap", write_bmp_body, &job);
 }

@@ -2,6 +2,8 @@
 // existing file is replaced.
 #pragma once
 
+#include <cstdio>
+
 #include "maps/image_buffer.h"
 
 enum class picture_format { bmp, png };
@@ -10,6 +12,16 @@ enum class picture_format { bmp, png };
 // when nothing exists under the path, when overwrite is set, or when the user says yes to
 // the overwrite question.
 bool confirm_output_overwrite(const char* path, bool overwrite);
+
+// What goes into an open output file: 0, or a negative result after its own line.
+using output_body = int (*)(FILE* file, const void* job);
+
+// One output file: the overwrite question, then body on the file opened for writing, then
+// flush and close. A write can fail late (a full disk shows when the buffer is flushed or the
+// file closed), so the file counts as written only when every step, the close included,
+// succeeded; otherwise "error: write KIND 'PATH'". 0, or -1 (also when the user said no).
+int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
+                      const void* job);
 
 // 0 when the file was written and closed, -1 otherwise (also when the user said no).
 int write_map_picture(const char* path, const image_buffer* image, bool overwrite,

@@ -5,13 +5,27 @@
 #include "bitmap/bitmap_file.h"
 #include "maps/map_output.h"
 #include "maps/sheet_export.h"
-#include "platform/scoped_file.h"
 #include "png/png_file.h"
 
 namespace {
 
 void add_layer(tiled_map* map, const char* name, const uint32_t* gids) {
     map->layers[map->layer_count++] = tiled_layer{name, gids};
+}
+
+struct tileset_picture_job {
+    const bitmap_header* header;
+    const image_buffer* view;
+    const tile_sheet* masks;  // or null: an opaque tileset
+};
+
+int write_tileset_body(FILE* file, const void* job) {
+    const auto* picture = static_cast<const tileset_picture_job*>(job);
+    const image_buffer* view = picture->view;
+    if (picture->masks == nullptr)
+        return write_png(file, picture->header, view->palette, view->pixels);
+    return write_png_rgba(file, picture->header, view->palette, view->pixels,
+                          picture->masks->pixels);
 }
 
 }  // namespace
@@ -33,24 +47,8 @@ int write_tileset_picture(const char* path, const tile_sheet* shapes, const tile
         std::puts("error: mask sheet does not match the shape sheet");
         return -1;
     }
-    if (!confirm_output_overwrite(path, overwrite))
-        return -1;
-    scoped_file file(std::fopen(path, "wb"));
-    if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
-        return -1;
-    }
-    const int result = masks == nullptr ? write_png(file.get(), &header, view.palette, view.pixels)
-                                        : write_png_rgba(file.get(), &header, view.palette,
-                                                         view.pixels, masks->pixels);
-    // As with the maps, the file counts as written only when the close succeeded too.
-    bool written = result >= 0 && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    written = file.close() && written;
-    if (!written) {
-        std::printf("error: write PNG '%s'\n", path);
-        return -1;
-    }
-    return 0;
+    const tileset_picture_job job{&header, &view, masks};
+    return write_output_file(path, overwrite, "PNG", write_tileset_body, &job);
 }
 
 int write_tileset_file(const char* path, const tile_sheet* shapes, bool see_through,
