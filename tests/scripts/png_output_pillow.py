@@ -6,11 +6,8 @@ describe FILE...   one line per file: WIDTH HEIGHT PALETTE INDICES RGB, rows fro
                    RGB the SHA-256 of every pixel as red, green and blue. Pillow opens a
                    1-bit picture whose palette is black then white as mode "1": it counts
                    as indices 0 and 1 into that palette.
-pngsize FILE...    one line per file: the bytes of the PNG that Pillow's default encoder
-                   makes of the picture
 """
 import hashlib
-import io
 import sys
 
 from PIL import Image
@@ -36,16 +33,8 @@ def describe(paths):
             print(image.size[0], image.size[1], palette, indices, rgb)
 
 
-def pngsize(paths):
-    for path in paths:
-        with Image.open(path) as image:
-            out = io.BytesIO()
-            image.save(out, "PNG")
-            print(len(out.getvalue()))
-
-
 if __name__ == "__main__":
-    commands = {"describe": describe, "pngsize": pngsize}
+    commands = {"describe": describe}
     if len(sys.argv) >= 3 and sys.argv[1] in commands:
         commands[sys.argv[1]](sys.argv[2:])
     else:
