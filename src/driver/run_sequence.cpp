@@ -31,9 +31,10 @@ struct output_paths {
 struct run_buffers {
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    malloc_ptr<map_record> records;      // all 31 maps, loaded before the first is drawn
-    malloc_ptr<uint8_t> picture_pixels;  // the pixels of image
-    image_buffer image;                  // one picture, reused for every map
+    malloc_ptr<map_record> records;   // all 31 maps, loaded before the first is drawn
+    image_buffer picture;             // size, bit count and palette of every map; no pixels
+    malloc_ptr<uint8_t> band_pixels;  // one band of a map, reused for every band of every map
+    map_drawing drawing;              // the map being written
     output_paths paths;
 };
 
@@ -81,13 +82,15 @@ const char* output_path(output_paths* paths, const char* name) {
     return path;
 }
 
-// Writes one picture under its file name with the overwrite question. 0, or -1 after the
-// run's line for the file.
-int write_output(const run_settings* settings, output_paths* paths, const char* name,
-                 const image_buffer* image) {
-    const char* path = output_path(paths, name);
-    const picture_format format = settings->png ? picture_format::png : picture_format::bmp;
-    if (write_map_picture(path, image, settings->overwrite, format) < 0) {
+output_options output_options_of(const run_settings* settings) {
+    return output_options{settings->png ? picture_format::png : picture_format::bmp,
+                          settings->overwrite};
+}
+
+// The run's line for the file at path, which write_map_picture or write_map_file returned
+// `written` for. 0, or -1 when the file was not written.
+int report_output(const run_settings* settings, const char* path, int written) {
+    if (written < 0) {
         std::printf(
             settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
             path);
@@ -98,20 +101,25 @@ int write_output(const run_settings* settings, output_paths* paths, const char* 
     return 0;
 }
 
+// Writes one tile sheet under its file name with the overwrite question. 0, or -1 after the
+// run's line for the file.
+int write_sheet(const run_settings* settings, output_paths* paths, const char* name,
+                const tile_sheet* sheet) {
+    image_buffer view;
+    if (view_sheet_as_image(sheet, &view) < 0)
+        return -1;
+    const char* path = output_path(paths, name);
+    const output_options options = output_options_of(settings);
+    return report_output(settings, path, write_map_picture(path, &view, &options));
+}
+
 // Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.
 int export_sheets(const run_settings* settings, run_buffers* run) {
-    image_buffer view;
-    if (view_sheet_as_image(run->shapes.get(), &view) < 0 ||
-        write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
+    if (write_sheet(settings, &run->paths, shape_sheet_file_name, run->shapes.get()) < 0)
         return -1;
-    }
     if (run->masks.get()->pixels == nullptr)
         return 0;
-    if (view_sheet_as_image(run->masks.get(), &view) < 0 ||
-        write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
-        return -1;
-    }
-    return 0;
+    return write_sheet(settings, &run->paths, mask_sheet_file_name, run->masks.get());
 }
 
 // 0, or -1 after printing why.
@@ -144,21 +152,37 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
     return 0;
 }
 
-// Sizes the picture from the shape sheet (64 x 64 tiles) and allocates its pixels. 0 or -1.
+// Sizes the maps' picture from the shape sheet (64 x 64 tiles) and allocates one band. 0 or -1.
 int size_picture(run_buffers* run) {
-    image_buffer* image = &run->image;
-    // The byte count must fit the picture's 32-bit size; tested before anything is allocated.
-    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, image) < 0) {
+    // The byte count must fit the picture's 32-bit size; tested before anything is written.
+    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, &run->picture) < 0) {
         std::puts("error: shape tiles too large for a map picture");
         return -1;
     }
-    run->picture_pixels.reset(static_cast<uint8_t*>(std::malloc(image->size)));
-    if (run->picture_pixels == nullptr) {
+    const size_t band_bytes =
+        map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
+    run->band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+    if (run->band_pixels == nullptr) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    image->pixels = run->picture_pixels.get();
-    std::memset(image->pixels, 0, image->size);
+    return 0;
+}
+
+// Draws and writes the 31 maps in catalogue order; the first failure ends the run. 0 or -1.
+int write_maps(const run_settings* settings, run_buffers* run) {
+    const draw_options draw{settings->time_doors, settings->no_npcs, settings->no_shores};
+    const output_options output = output_options_of(settings);
+    for (int row = 0; row < map_count; ++row) {
+        const map_entry* entry = &map_catalogue[row];
+        prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
+                            &run->records.get()[row], &draw);
+        const char* path = output_path(&run->paths, entry->file_name);
+        const int written =
+            write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(), &output);
+        if (report_output(settings, path, written) < 0)
+            return -1;
+    }
     return 0;
 }
 
@@ -177,19 +201,8 @@ int run_sequence(const run_settings* settings) {
         } else if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
                                  run.records.get()) < 0) {
             std::printf("error: read image file '%s'\n", settings->disk_image);
-        } else {
-            const draw_options options{settings->time_doors, settings->no_npcs,
-                                       settings->no_shores};
-            int row = 0;
-            for (; row < map_count; ++row) {
-                const map_entry* entry = &map_catalogue[row];
-                draw_map(&run.image, run.shapes.get(), run.masks.get(), entry,
-                         &run.records.get()[row], &options);
-                if (write_output(settings, &run.paths, entry->file_name, &run.image) < 0)
-                    break;
-            }
-            if (row == map_count)
-                status = 0;
+        } else if (write_maps(settings, &run) == 0) {
+            status = 0;
         }
     }
     return status;

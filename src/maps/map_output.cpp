@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "bitmap/bitmap_file.h"
+#include "bitmap/bitmap_rows.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
-#include "png/png_file.h"
 
 bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
@@ -32,16 +32,23 @@ bool confirm_output_overwrite(const char* path, bool overwrite) {
     return ask_yes_no("overwrite ?");
 }
 
-int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
-                      picture_format format) {
+namespace {
+
+// Writes the picture's rows into the open sink. 0, or -1 after the sink's line.
+using rows_writer = int (*)(row_sink* sink, const void* job);
+
+// The file of one picture: the question, then header, rows and end through a sink. 0 when
+// the file was written and closed, -1 after the lines of the failure.
+int write_picture_file(const char* path, const image_buffer* picture, const output_options* options,
+                       rows_writer write_rows, const void* job) {
     bitmap_header header;
-    const bool bit_count_fits = image->bit_count >= 0 && image->bit_count <= UINT16_MAX;
-    if (!bit_count_fits || make_bitmap_header(&header, image->width, image->height,
-                                              static_cast<uint16_t>(image->bit_count)) < 0) {
+    const bool bit_count_fits = picture->bit_count >= 0 && picture->bit_count <= UINT16_MAX;
+    if (!bit_count_fits || make_bitmap_header(&header, picture->width, picture->height,
+                                              static_cast<uint16_t>(picture->bit_count)) < 0) {
         std::puts("error: create bitmap header");
         return -1;
     }
-    if (!confirm_output_overwrite(path, overwrite))
+    if (!confirm_output_overwrite(path, options->overwrite))
         return -1;
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {
@@ -50,14 +57,59 @@ int write_map_picture(const char* path, const image_buffer* image, bool overwrit
     }
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
-    const bool png = format == picture_format::png;
-    bool written = (png ? write_png(file.get(), &header, image->palette, image->pixels)
-                        : write_bitmap(file.get(), &header, image->palette, image->pixels)) >= 0;
+    row_sink sink{};
+    bool written =
+        open_row_sink(&sink, file.get(), options->format, &header, picture->palette) == 0 &&
+        write_rows(&sink, job) == 0 && finish_row_sink(&sink) == 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
     if (!written) {
-        std::printf(png ? "error: write PNG '%s'\n" : "error: write bitmap '%s'\n", path);
+        std::printf(options->format == picture_format::png ? "error: write PNG '%s'\n"
+                                                           : "error: write bitmap '%s'\n",
+                    path);
         return -1;
     }
     return 0;
+}
+
+int write_whole_picture(row_sink* sink, const void* job) {
+    const auto* image = static_cast<const image_buffer*>(job);
+    const size_t row_bytes =
+        size_t{image->width} * static_cast<size_t>(bitmap_bytes_per_pixel(image->bit_count));
+    return write_sink_picture(sink, image->pixels, row_bytes, image->height);
+}
+
+struct map_job {
+    const map_drawing* drawing;
+    uint8_t* band_pixels;
+};
+
+// Each band is drawn with its rows in the order the sink stores them, so that the band
+// goes out as it lies in memory.
+int write_map_bands(row_sink* sink, const void* data) {
+    const auto* job = static_cast<const map_job*>(data);
+    const tile_sheet* shapes = job->drawing->shapes;
+    const auto stride = static_cast<ptrdiff_t>(map_row_bytes(shapes));
+    const int rows = shapes->tile_height;
+    const bool bottom_up = row_sink_bottom_up(sink);
+    uint8_t* band_top = bottom_up ? job->band_pixels + (rows - 1) * stride : job->band_pixels;
+    for (int i = 0; i < map_rows; ++i) {
+        const int band = bottom_up ? map_rows - 1 - i : i;
+        draw_map_band(job->drawing, band, band_top, bottom_up ? -stride : stride);
+        if (write_sink_rows(sink, job->band_pixels, stride, static_cast<uint32_t>(rows)) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int write_map_picture(const char* path, const image_buffer* image, const output_options* options) {
+    return write_picture_file(path, image, options, write_whole_picture, image);
+}
+
+int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
+                   uint8_t* band_pixels, const output_options* options) {
+    const map_job job{drawing, band_pixels};
+    return write_picture_file(path, picture, options, write_map_bands, &job);
 }

@@ -1,18 +1,34 @@
-// Writing one map picture (or a tile sheet) to its BMP or PNG file, asking before an
-// existing file is replaced.
+// Writing one picture file, a map drawn band by band or a tile sheet, as BMP or PNG, after
+// asking whether it may be written.
 #pragma once
 
-#include "maps/image_buffer.h"
+#include <cstdint>
 
-enum class picture_format { bmp, png };
+#include "maps/image_buffer.h"
+#include "maps/map_renderer.h"
+#include "output/row_sink.h"
+
+// How the run writes its files.
+struct output_options {
+    picture_format format;
+    bool overwrite;  // replace existing files without asking
+};
 
 // The question "may this file be written?", asked before any output file is opened: true
 // when nothing exists under the path, when overwrite is set, or when the user says yes to
 // the overwrite question.
 bool confirm_output_overwrite(const char* path, bool overwrite);
 
-// 0 when the file was written and closed, -1 otherwise (also when the user said no).
-int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
-                      picture_format format);
+// Writes a picture held in memory (a tile sheet seen through view_sheet_as_image). 0 when
+// the file was written and closed, -1 otherwise (also when the user said no).
+int write_map_picture(const char* path, const image_buffer* image, const output_options* options);
+
+// Writes a map, drawing it a band at a time into band_pixels (tile_height rows of
+// map_row_bytes) in the order the file stores the bands, each band written as soon as it is
+// drawn. picture gives the size, bit count and palette; its pixels are not used. 0 or -1, as
+// write_map_picture.
+int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
+                   uint8_t* band_pixels, const output_options* options);
+
 // True for yes, false for no (end of input counts as no).
 bool ask_yes_no(const char* prompt);

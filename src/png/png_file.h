@@ -29,6 +29,20 @@ bool stream_is_png(FILE* stream);
 int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               const uint8_t* pixels);
 
+// The same picture written as it comes, a band of rows at a time, without a picture in
+// memory: start_png writes the header and sets up libpng, write_png_rows takes rows in
+// write_png's layout (row i at first_row + i * stride; a zero stride repeats one row), top
+// row first, and finish_png ends the file. *writer_slot receives a writer, which belongs to
+// the caller (free_png_writer) even when start_png fails. After a failure the writer takes
+// nothing more. Each returns 0 or a png_* result, after one line.
+struct png_row_writer;
+int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              png_row_writer** writer_slot);
+int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
+                   uint32_t count);
+int finish_png(png_row_writer* writer);
+void free_png_writer(png_row_writer* writer);
+
 // Reads a whole PNG file, signature first, into what read_bitmap gives for the equivalent
 // uncompressed BMP: the header of that BMP, a palette of 2^bits entries (1, 4 and 8 bits)
 // and the pixels in write_bitmap's layout. Palette pictures keep their indices and palette

@@ -1,23 +1,27 @@
 // The PNG writer: the picture write_bitmap would write, row by row through libpng.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "bitmap/bitmap_rows.h"
 #include "png/png_file.h"
 #include "png/png_guard.h"
 
-namespace {
-
-struct png_write_job {
+// libpng's two structs for one file, and what the rows need on their way to them. Every
+// libpng call runs under run_png_step; after an error the structs are only destroyed.
+struct png_row_writer {
+    png_structp png;
+    png_infop info;
+    png_failure failure;
     uint32_t width;
     uint32_t height;
     int bit_count;
-    const palette_entry* palette;
-    const uint8_t* pixels;
-    uint8_t* row;       // one converted row at 1, 4 and 16 bits (owned by write_png)
-    const char* stage;  // what was being written when libpng reported an error
+    const palette_entry* palette;  // used while the header is written
+    uint8_t* row;                  // one converted row at 1, 4 and 16 bits, else null
+    bool failed;
 };
+
+namespace {
 
 void write_to_stream(png_structp png, png_bytep bytes, size_t length) {
     if (std::fwrite(bytes, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
@@ -46,23 +50,22 @@ void expand_555_row(const uint8_t* pixels, uint32_t width, uint8_t* rgb) {
     }
 }
 
-void write_picture(png_structp png, png_infop info, void* data) {
-    auto* job = static_cast<png_write_job*>(data);
-    const int bit_count = job->bit_count;
+void write_header(png_structp png, png_infop info, void* data) {
+    const auto* writer = static_cast<const png_row_writer*>(data);
+    const int bit_count = writer->bit_count;
     const bool indexed = bit_count <= 8;
-    job->stage = "header";
     // Level 7 and 64 KiB chunks of pixel data: every picture measured came out no larger than
     // Pillow's default encoder makes it (zlib's level 6 left some a little larger). The
     // filters stay libpng's choice: none for palette pictures, adaptive for RGB.
     png_set_compression_level(png, 7);
     png_set_compression_buffer_size(png, 64 * 1024);
-    png_set_IHDR(png, info, job->width, job->height, indexed ? bit_count : 8,
+    png_set_IHDR(png, info, writer->width, writer->height, indexed ? bit_count : 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (indexed) {
         // As many entries as the BMP holds; libpng keeps its own copy.
         static constexpr palette_entry black[256] = {};
-        const palette_entry* palette = job->palette != nullptr ? job->palette : black;
+        const palette_entry* palette = writer->palette != nullptr ? writer->palette : black;
         png_color colours[256];
         const int entries = 1 << bit_count;
         for (int i = 0; i < entries; ++i)
@@ -76,66 +79,118 @@ void write_picture(png_structp png, png_infop info, void* data) {
         png_set_bgr(png);
     if (bit_count == 32)
         png_set_filler(png, 0, PNG_FILLER_AFTER);
+}
 
-    job->stage = "data";
-    const size_t memory_row_bytes =
-        size_t{job->width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
-    const uint8_t* pixels = job->pixels;
-    for (uint32_t y = 0; y < job->height; ++y, pixels += memory_row_bytes) {
+struct row_job {
+    png_row_writer* writer;
+    const uint8_t* first_row;
+    ptrdiff_t stride;
+    uint32_t count;
+};
+
+void write_rows(png_structp png, png_infop, void* data) {
+    const auto* job = static_cast<const row_job*>(data);
+    const png_row_writer* writer = job->writer;
+    const int bit_count = writer->bit_count;
+    const uint8_t* row = job->first_row;
+    for (uint32_t i = 0; i < job->count; ++i, row += job->stride) {
         if (bit_count == 1 || bit_count == 4) {
-            pack_bitmap_row(pixels, job->width, bit_count, job->row);
-            png_write_row(png, job->row);
+            pack_bitmap_row(row, writer->width, bit_count, writer->row);
+            png_write_row(png, writer->row);
         } else if (bit_count == 16) {
-            expand_555_row(pixels, job->width, job->row);
-            png_write_row(png, job->row);
+            expand_555_row(row, writer->width, writer->row);
+            png_write_row(png, writer->row);
         } else {
-            png_write_row(png, pixels);
+            png_write_row(png, row);
         }
     }
+}
+
+void write_end(png_structp png, png_infop, void*) {
     png_write_end(png, nullptr);
+}
+
+// Runs one step; after libpng's error, prints the line and marks the writer failed.
+int run_writer_step(png_row_writer* writer, png_step step, void* job, const char* stage) {
+    if (run_png_step(writer->png, writer->info, step, job) == 0)
+        return 0;
+    writer->failed = true;
+    std::printf("error: write_png() - can't write PNG %s: %s\n", stage, writer->failure.reason);
+    return png_failed;
 }
 
 }  // namespace
 
-int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
-              const uint8_t* pixels) {
+int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              png_row_writer** writer_slot) {
+    *writer_slot = nullptr;
     const int bit_count = header->bit_count;
     if (!bitmap_bit_count_supported(bit_count)) {
         std::printf("error: write_png() - unsupported bit count %d\n", bit_count);
         return png_failed;
     }
+    auto* writer = static_cast<png_row_writer*>(std::calloc(1, sizeof(png_row_writer)));
+    if (writer == nullptr) {
+        std::puts("error: memory exhaust!");
+        return png_memory_exhausted;
+    }
+    // From here on free_png_writer releases what there is.
+    *writer_slot = writer;
+    writer->width = header->width;
+    writer->height = header->height;
+    writer->bit_count = bit_count;
+    writer->palette = palette;
     // 1 and 4 bits are packed as in a BMP row (whose padding libpng does not read), 16 bits
     // widen to three bytes a pixel.
     const uint64_t row_bytes =
         bit_count == 16 ? 3 * uint64_t{header->width}
         : bit_count < 8 ? static_cast<uint64_t>(bitmap_row_size(header->width, bit_count))
                         : 0;
-    std::unique_ptr<uint8_t, decltype(&free)> row(nullptr, &free);
-    if (row_bytes != 0) {
-        row.reset(static_cast<uint8_t*>(malloc(static_cast<size_t>(row_bytes))));
-        if (!row) {
-            std::puts("error: memory exhaust!");
-            return png_memory_exhausted;
-        }
-    }
-
-    png_failure failure{};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, record_png_error,
-                                              ignore_png_warning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+    if (row_bytes != 0)
+        writer->row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(row_bytes)));
+    writer->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer->failure, record_png_error,
+                                          ignore_png_warning);
+    writer->info = writer->png != nullptr ? png_create_info_struct(writer->png) : nullptr;
+    if ((row_bytes != 0 && writer->row == nullptr) || writer->info == nullptr) {
+        writer->failed = true;
         std::puts("error: memory exhaust!");
         return png_memory_exhausted;
     }
-    png_set_write_fn(png, stream, write_to_stream, flush_stream);
-    png_write_job job{header->width, header->height, bit_count, palette,
-                      pixels,        row.get(),      "header"};
-    const int result = run_png_step(png, info, write_picture, &job);
-    png_destroy_write_struct(&png, &info);
-    if (result < 0) {
-        std::printf("error: write_png() - can't write PNG %s: %s\n", job.stage, failure.reason);
+    png_set_write_fn(writer->png, stream, write_to_stream, flush_stream);
+    return run_writer_step(writer, write_header, writer, "header");
+}
+int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
+                   uint32_t count) {
+    if (writer->failed)
         return png_failed;
-    }
-    return 0;
+    row_job job{writer, first_row, stride, count};
+    return run_writer_step(writer, write_rows, &job, "data");
+}
+
+int finish_png(png_row_writer* writer) {
+    if (writer->failed)
+        return png_failed;
+    return run_writer_step(writer, write_end, nullptr, "data");
+}
+
+void free_png_writer(png_row_writer* writer) {
+    if (writer == nullptr)
+        return;
+    png_destroy_write_struct(&writer->png, &writer->info);
+    std::free(writer->row);
+    std::free(writer);
+}
+
+int write_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              const uint8_t* pixels) {
+    png_row_writer* writer = nullptr;
+    int result = start_png(stream, header, palette, &writer);
+    const auto row_bytes = static_cast<ptrdiff_t>(
+        size_t{header->width} * static_cast<size_t>(bitmap_bytes_per_pixel(header->bit_count)));
+    if (result == 0)
+        result = write_png_rows(writer, pixels, row_bytes, header->height);
+    if (result == 0)
+        result = finish_png(writer);
+    free_png_writer(writer);
+    return result;
 }
