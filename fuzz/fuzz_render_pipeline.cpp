@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        static_cast<uint16_t>(sheet->bit_count));
     row_sink sink{};
     const picture_format format = (flags & 16) != 0 ? picture_format::png : picture_format::bmp;
-    if (open_row_sink(&sink, picture_sink, format, &header, sheet->palette) != 0)
+    if (open_row_sink(&sink, picture_sink, format, &header, sheet->palette, 1) != 0)
         fuzz_fail("a map could not be started");
     const bool bottom_up = row_sink_bottom_up(&sink);
     const auto stride = static_cast<ptrdiff_t>(row_bytes);

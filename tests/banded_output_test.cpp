@@ -1,6 +1,7 @@
 // Maps written band by band: the files are those of the whole picture drawn by the plain
-// reference renderer and written in one piece, for every bit count, tile size, drawing
-// option and format; a write that fails in the middle of a map stops it with its lines.
+// reference renderer (and scaled up pixel by pixel) and written in one piece, for every bit
+// count, tile size, drawing option, scale and format; a write that fails in the middle of a
+// map stops it with its lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,12 +88,27 @@ map_record random_record(std::mt19937* random) {
     return record;
 }
 
-// The whole picture written in one piece by the format's own writer.
+// The picture (rows from the top) with each pixel made a scale x scale square.
+std::vector<uint8_t> scale_up(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                              int bytes_per_pixel, int scale) {
+    std::vector<uint8_t> scaled;
+    for (uint32_t y = 0; y < height * scale; ++y) {
+        for (uint32_t x = 0; x < width * scale; ++x) {
+            const size_t at = (size_t{y / scale} * width + x / scale) * bytes_per_pixel;
+            scaled.insert(scaled.end(), pixels.begin() + at, pixels.begin() + at + bytes_per_pixel);
+        }
+    }
+    return scaled;
+}
+
+// The whole picture (64 x 64 tiles, times the scale) written in one piece by the format's
+// own writer.
 std::vector<uint8_t> whole_picture_file(const fs::path& path, picture_format format,
                                         const tile_sheet& shapes,
-                                        const std::vector<uint8_t>& pixels) {
+                                        const std::vector<uint8_t>& pixels, int scale = 1) {
     bitmap_header header;
-    EXPECT_EQ(make_bitmap_header(&header, 64u * shapes.tile_width, 64u * shapes.tile_height,
+    EXPECT_EQ(make_bitmap_header(&header, 64u * shapes.tile_width * scale,
+                                 64u * shapes.tile_height * scale,
                                  static_cast<uint16_t>(shapes.bit_count)),
               0);
     scoped_file file(std::fopen(path.c_str(), "wb"));
@@ -150,6 +166,53 @@ TEST(BandedOutput, FilesEqualTheWholePictureWrittenInOnePiece) {
                         ASSERT_EQ(file, reference_bmp(reference_header(picture.width,
                                                                        picture.height, bit_count),
                                                       s.palette, pixels));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Scales 1, 2 and 3: each pixel repeated across and each row repeated, as the reference
+// picture scaled up pixel by pixel, in both formats.
+TEST(BandedOutput, ScaledFilesEqualTheReferenceScaledUp) {
+    const tile_size sizes[] = {{5, 3}, {1, 1}, {3, 2}};
+    const map_entry entry{2, 1, 0, -1, 128, 0, "test.bmp", "Test"};
+    std::mt19937 random(77);
+    const map_record record = random_record(&random);
+    const draw_options options{true, false, false};
+    scratch_dir dir;
+    for (const tile_size& size : sizes) {
+        for (int bit_count : {1, 4, 8, 16, 24, 32}) {
+            sheets s;
+            make_sheets(&s, size.width, size.height, bit_count, &random);
+            const uint32_t width = 64u * size.width, height = 64u * size.height;
+            const image_buffer picture{width, height, bit_count, 0, nullptr, s.shapes.palette};
+            std::vector<uint8_t> band(map_row_bytes(&s.shapes) * size.height);
+            const std::vector<uint8_t> pixels =
+                render_reference(s.shapes, s.masks, entry, record, options);
+            map_drawing drawing;
+            prepare_map_drawing(&drawing, &s.shapes, &s.masks, &entry, &record, &options);
+            for (int scale : {1, 2, 3}) {
+                const std::vector<uint8_t> scaled =
+                    scale_up(pixels, width, height, s.shapes.bytes_per_pixel, scale);
+                for (picture_format format : {picture_format::bmp, picture_format::png}) {
+                    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                 " tiles, " + std::to_string(bit_count) + " bits, scale " +
+                                 std::to_string(scale) +
+                                 (format == picture_format::bmp ? ", BMP" : ", PNG"));
+                    const fs::path banded = dir / "banded";
+                    const output_options output{format, true, scale};
+                    ASSERT_EQ(
+                        write_map_file(banded.c_str(), &drawing, &picture, band.data(), &output),
+                        0);
+                    const std::vector<uint8_t> file = read_file_bytes(banded);
+                    ASSERT_EQ(file,
+                              whole_picture_file(dir / "whole", format, s.shapes, scaled, scale));
+                    if (format == picture_format::bmp) {
+                        ASSERT_EQ(file, reference_bmp(reference_header(width * scale,
+                                                                       height * scale, bit_count),
+                                                      s.palette, scaled));
                     }
                 }
             }

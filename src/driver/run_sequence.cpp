@@ -11,6 +11,7 @@
 #include "maps/map_output.h"
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
+#include "output/row_sink.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "tiles/bitmap_tiles.h"
@@ -82,9 +83,8 @@ const char* output_path(output_paths* paths, const char* name) {
     return path;
 }
 
-output_options output_options_of(const run_settings* settings) {
-    return output_options{settings->png ? picture_format::png : picture_format::bmp,
-                          settings->overwrite};
+picture_format format_of(const run_settings* settings) {
+    return settings->png ? picture_format::png : picture_format::bmp;
 }
 
 // The run's line for the file at path, which write_map_picture or write_map_file returned
@@ -109,7 +109,8 @@ int write_sheet(const run_settings* settings, output_paths* paths, const char* n
     if (view_sheet_as_image(sheet, &view) < 0)
         return -1;
     const char* path = output_path(paths, name);
-    const output_options options = output_options_of(settings);
+    // The sheets are never scaled: they must render back to the same maps.
+    const output_options options{format_of(settings), settings->overwrite, 1};
     return report_output(settings, path, write_map_picture(path, &view, &options));
 }
 
@@ -153,10 +154,19 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
 }
 
 // Sizes the maps' picture from the shape sheet (64 x 64 tiles) and allocates one band. 0 or -1.
-int size_picture(run_buffers* run) {
-    // The byte count must fit the picture's 32-bit size; tested before anything is written.
-    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, &run->picture) < 0) {
+int size_picture(const run_settings* settings, run_buffers* run) {
+    // The byte count must fit the picture's 32-bit size, and the scaled picture the fields
+    // of the format; both tested before any map is written.
+    image_buffer* picture = &run->picture;
+    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, picture) < 0) {
         std::puts("error: shape tiles too large for a map picture");
+        return -1;
+    }
+    const auto scale = static_cast<uint64_t>(settings->scale);
+    if (!row_sink_fits(format_of(settings), picture->width * scale, picture->height * scale,
+                       picture->bit_count)) {
+        std::printf("error: scale %d makes the map pictures too large for %s\n", settings->scale,
+                    settings->png ? "PNG" : "BMP");
         return -1;
     }
     const size_t band_bytes =
@@ -172,7 +182,7 @@ int size_picture(run_buffers* run) {
 // Draws and writes the 31 maps in catalogue order; the first failure ends the run. 0 or -1.
 int write_maps(const run_settings* settings, run_buffers* run) {
     const draw_options draw{settings->time_doors, settings->no_npcs, settings->no_shores};
-    const output_options output = output_options_of(settings);
+    const output_options output{format_of(settings), settings->overwrite, settings->scale};
     for (int row = 0; row < map_count; ++row) {
         const map_entry* entry = &map_catalogue[row];
         prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
@@ -194,7 +204,7 @@ int run_sequence(const run_settings* settings) {
     if (prepare_output_paths(settings->output_dir, settings->png, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
-        size_picture(&run) == 0) {
+        size_picture(settings, &run) == 0) {
         run.records.reset(static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
         if (run.records == nullptr) {
             std::puts("error: memory exhausted!");

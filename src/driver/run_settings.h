@@ -23,6 +23,7 @@ struct run_settings {
     const char* output_dir;  // folder the files are written into, or null for the current one
     bool export_sheets;      // also write the two tile sheets as pictures
     bool png;                // write PNG files instead of BMP, under names ending in ".png"
+    int scale;               // maps written this many times larger (1 to 16)
     bool list_only;          // print the map catalogue and the root directory, write nothing
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end

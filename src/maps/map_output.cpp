@@ -42,9 +42,13 @@ using rows_writer = int (*)(row_sink* sink, const void* job);
 int write_picture_file(const char* path, const image_buffer* picture, const output_options* options,
                        rows_writer write_rows, const void* job) {
     bitmap_header header;
-    const bool bit_count_fits = picture->bit_count >= 0 && picture->bit_count <= UINT16_MAX;
-    if (!bit_count_fits || make_bitmap_header(&header, picture->width, picture->height,
-                                              static_cast<uint16_t>(picture->bit_count)) < 0) {
+    const uint64_t width = uint64_t{picture->width} * static_cast<uint64_t>(options->scale);
+    const uint64_t height = uint64_t{picture->height} * static_cast<uint64_t>(options->scale);
+    const bool fits = picture->bit_count >= 0 && picture->bit_count <= UINT16_MAX &&
+                      width <= UINT32_MAX && height <= UINT32_MAX;
+    if (!fits ||
+        make_bitmap_header(&header, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                           static_cast<uint16_t>(picture->bit_count)) < 0) {
         std::puts("error: create bitmap header");
         return -1;
     }
@@ -58,9 +62,9 @@ int write_picture_file(const char* path, const image_buffer* picture, const outp
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
     row_sink sink{};
-    bool written =
-        open_row_sink(&sink, file.get(), options->format, &header, picture->palette) == 0 &&
-        write_rows(&sink, job) == 0 && finish_row_sink(&sink) == 0;
+    bool written = open_row_sink(&sink, file.get(), options->format, &header, picture->palette,
+                                 options->scale) == 0 &&
+                   write_rows(&sink, job) == 0 && finish_row_sink(&sink) == 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
     if (!written) {

@@ -12,6 +12,7 @@
 struct output_options {
     picture_format format;
     bool overwrite;  // replace existing files without asking
+    int scale = 1;   // 1 to largest_scale: each pixel written as scale x scale pixels
 };
 
 // The question "may this file be written?", asked before any output file is opened: true

@@ -1,7 +1,7 @@
 // A picture's rows on their way into a file, in BMP or PNG, behind one interface: the
 // caller hands over rows in the order the sink stores them (BMP from the bottom of the
-// picture up, PNG from the top down), in the memory layout of write_bitmap; the sink packs,
-// pads and widens each row on its way out. A sink knows nothing of maps or paths.
+// picture up, PNG from the top down), in the memory layout of write_bitmap; the sink scales,
+// packs, pads and widens each row on its way out. A sink knows nothing of maps or paths.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bitmap/bitmap_file.h"
+#include "platform/malloc_ptr.h"
 #include "png/png_file.h"
 
 enum class picture_format { bmp, png };
@@ -21,20 +22,31 @@ struct png_writer_deleter {
 struct row_sink {
     picture_format format;
     FILE* stream;
-    uint32_t width;
+    uint32_t width;  // pixels of a row as given, before scaling
     int bit_count;
+    int scale;  // each pixel written scale times across, each row scale times
     std::unique_ptr<png_row_writer, png_writer_deleter> png;  // PNG only
+    malloc_ptr<uint8_t> scaled_row;                           // one row widened (scale > 1)
 };
 
-// Starts the file on the stream: header, palette. 0, or -1 after the writer's line.
+// Largest scale of the maps.
+constexpr int largest_scale = 16;
+
+// True when a picture of this size and bit count fits the format's fields: a BMP's 32-bit
+// sizes, or the largest width and height libpng writes.
+bool row_sink_fits(picture_format format, uint64_t width, uint64_t height, int bit_count);
+
+// Starts the file on the stream: header, palette. The header describes the picture as
+// written: its width and height are the given rows' multiplied by the scale (1 to
+// largest_scale). 0, or -1 after the writer's line.
 int open_row_sink(row_sink* sink, FILE* stream, picture_format format, const bitmap_header* header,
-                  const palette_entry* palette);
+                  const palette_entry* palette, int scale);
 
 // True when the sink takes the rows from the bottom of the picture up.
 bool row_sink_bottom_up(const row_sink* sink);
 
-// Writes count rows in the sink's order: row i at first_row + i * stride. 0, or -1 after the
-// writer's line; after a failure nothing more may be written.
+// Writes count rows in the sink's order: row i at first_row + i * stride, each row scale
+// times. 0, or -1 after the writer's line; after a failure nothing more may be written.
 int write_sink_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count);
 
 // Writes a whole picture held in memory (rows from the top, row_bytes apart). 0 or -1.

@@ -36,6 +36,8 @@ int write_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
 // the caller (free_png_writer) even when start_png fails. After a failure the writer takes
 // nothing more. Each returns 0 or a png_* result, after one line.
 struct png_row_writer;
+// True when libpng writes a picture of this width and height (both 1 up to its limit).
+bool png_size_fits(uint64_t width, uint64_t height);
 int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               png_row_writer** writer_slot);
 int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,

@@ -121,6 +121,11 @@ int run_writer_step(png_row_writer* writer, png_step step, void* job, const char
 
 }  // namespace
 
+bool png_size_fits(uint64_t width, uint64_t height) {
+    return width >= 1 && height >= 1 && width <= PNG_USER_WIDTH_MAX &&
+           height <= PNG_USER_HEIGHT_MAX;
+}
+
 int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               png_row_writer** writer_slot) {
     *writer_slot = nullptr;
