@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -209,6 +211,18 @@ TEST(BandedOutput, ScaledFilesEqualTheReferenceScaledUp) {
                     const std::vector<uint8_t> file = read_file_bytes(banded);
                     ASSERT_EQ(file,
                               whole_picture_file(dir / "whole", format, s.shapes, scaled, scale));
+                    // A PNG made in memory, as the run's second thread makes one, is the
+                    // same file.
+                    if (format == picture_format::png) {
+                        png_memory memory{};
+                        const std::atomic<bool> stop{false};
+                        EXPECT_EQ(draw_map_png_into(&memory, &drawing, &picture, band.data(), scale,
+                                                    &stop),
+                                  0);
+                        EXPECT_EQ(std::vector<uint8_t>(memory.bytes, memory.bytes + memory.size),
+                                  file);
+                        std::free(memory.bytes);
+                    }
                     if (format == picture_format::bmp) {
                         ASSERT_EQ(file, reference_bmp(reference_header(width * scale,
                                                                        height * scale, bit_count),

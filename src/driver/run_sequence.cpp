@@ -1,9 +1,11 @@
 #include "driver/run_sequence.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
@@ -12,6 +14,7 @@
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
 #include "output/row_sink.h"
+#include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "tiles/bitmap_tiles.h"
@@ -179,17 +182,63 @@ int size_picture(const run_settings* settings, run_buffers* run) {
     return 0;
 }
 
+// What the second thread needs to make a map as a PNG in memory: its own drawing, band and
+// bytes; the sheets, records and picture it only reads.
+struct ahead_work {
+    const run_settings* settings;
+    const run_buffers* run;
+    draw_options draw;
+    map_drawing drawing;
+    malloc_ptr<uint8_t> band_pixels;
+    png_memory memory{};
+    ~ahead_work() { std::free(memory.bytes); }
+};
+
+// The second thread's job: map `row` made as a PNG in memory. 0 or -1, nothing printed.
+int make_map_ahead(void* context, int row, const std::atomic<bool>* stop) {
+    auto* work = static_cast<ahead_work*>(context);
+    const run_buffers* run = work->run;
+    prepare_map_drawing(&work->drawing, run->shapes.get(), run->masks.get(), &map_catalogue[row],
+                        &run->records.get()[row], &work->draw);
+    return draw_map_png_into(&work->memory, &work->drawing, &run->picture, work->band_pixels.get(),
+                             work->settings->scale, stop);
+}
+
 // Draws and writes the 31 maps in catalogue order; the first failure ends the run. 0 or -1.
+// A PNG run uses the second core: while this thread draws and compresses one map into its
+// file, the second thread makes the next one in memory, which this thread then writes into
+// its file in turn. Everything the user sees (questions, lines, files) comes from this
+// thread in catalogue order; a map the second thread could not make is made here.
 int write_maps(const run_settings* settings, run_buffers* run) {
     const draw_options draw{settings->time_doors, settings->no_npcs, settings->no_shores};
     const output_options output{format_of(settings), settings->overwrite, settings->scale};
+    ahead_work work{settings, run, draw, {}, nullptr};
+    std::optional<second_thread> helper;
+    if (settings->png) {
+        const size_t band_bytes =
+            map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
+        work.band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+        if (work.band_pixels != nullptr)
+            helper.emplace(make_map_ahead, &work);
+    }
+    const bool ahead = helper.has_value() && helper->started();
+    int given = -1;  // the map handed to the second thread
     for (int row = 0; row < map_count; ++row) {
         const map_entry* entry = &map_catalogue[row];
-        prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
-                            &run->records.get()[row], &draw);
         const char* path = output_path(&run->paths, entry->file_name);
-        const int written =
-            write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(), &output);
+        int written = -1;
+        if (row == given && helper->take() == 0) {
+            written = write_map_bytes(path, &work.memory, &output);
+        } else {
+            if (ahead && row != given && row + 1 < map_count) {
+                given = row + 1;
+                helper->give(given);
+            }
+            prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
+                                &run->records.get()[row], &draw);
+            written =
+                write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(), &output);
+        }
         if (report_output(settings, path, written) < 0)
             return -1;
     }

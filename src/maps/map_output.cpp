@@ -37,21 +37,28 @@ namespace {
 // Writes the picture's rows into the open sink. 0, or -1 after the sink's line.
 using rows_writer = int (*)(row_sink* sink, const void* job);
 
-// The file of one picture: the question, then header, rows and end through a sink. 0 when
-// the file was written and closed, -1 after the lines of the failure.
-int write_picture_file(const char* path, const image_buffer* picture, const output_options* options,
-                       rows_writer write_rows, const void* job) {
-    bitmap_header header;
-    const uint64_t width = uint64_t{picture->width} * static_cast<uint64_t>(options->scale);
-    const uint64_t height = uint64_t{picture->height} * static_cast<uint64_t>(options->scale);
+// The header of the picture as written (scaled). 0, or -1 (nothing printed) when it has
+// none.
+int make_picture_header(const image_buffer* picture, int scale, bitmap_header* header) {
+    const uint64_t width = uint64_t{picture->width} * static_cast<uint64_t>(scale);
+    const uint64_t height = uint64_t{picture->height} * static_cast<uint64_t>(scale);
     const bool fits = picture->bit_count >= 0 && picture->bit_count <= UINT16_MAX &&
                       width <= UINT32_MAX && height <= UINT32_MAX;
     if (!fits ||
-        make_bitmap_header(&header, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        make_bitmap_header(header, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                            static_cast<uint16_t>(picture->bit_count)) < 0) {
-        std::puts("error: create bitmap header");
         return -1;
     }
+    return 0;
+}
+
+// What goes into an open output file. 0, or -1 after the lines of the failure.
+using file_body = int (*)(FILE* file, const void* job);
+
+// One output file: the question, the body, the close. 0 when the file was written and
+// closed, -1 after the lines of the failure.
+int write_output_file(const char* path, const output_options* options, file_body body,
+                      const void* job) {
     if (!confirm_output_overwrite(path, options->overwrite))
         return -1;
     scoped_file file(std::fopen(path, "wb"));
@@ -61,16 +68,54 @@ int write_picture_file(const char* path, const image_buffer* picture, const outp
     }
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
-    row_sink sink{};
-    bool written = open_row_sink(&sink, file.get(), options->format, &header, picture->palette,
-                                 options->scale) == 0 &&
-                   write_rows(&sink, job) == 0 && finish_row_sink(&sink) == 0;
+    bool written = body(file.get(), job) == 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
     if (!written) {
         std::printf(options->format == picture_format::png ? "error: write PNG '%s'\n"
                                                            : "error: write bitmap '%s'\n",
                     path);
+        return -1;
+    }
+    return 0;
+}
+
+struct picture_job {
+    const bitmap_header* header;
+    const palette_entry* palette;
+    const output_options* options;
+    rows_writer write_rows;
+    const void* rows;
+};
+
+// A picture through a sink: header, rows, end.
+int write_picture_body(FILE* file, const void* data) {
+    const auto* job = static_cast<const picture_job*>(data);
+    row_sink sink{};
+    if (open_row_sink(&sink, file, job->options->format, job->header, job->palette,
+                      job->options->scale) < 0 ||
+        job->write_rows(&sink, job->rows) < 0) {
+        return -1;
+    }
+    return finish_row_sink(&sink);
+}
+
+int write_picture_file(const char* path, const image_buffer* picture, const output_options* options,
+                       rows_writer write_rows, const void* rows) {
+    bitmap_header header;
+    if (make_picture_header(picture, options->scale, &header) < 0) {
+        std::puts("error: create bitmap header");
+        return -1;
+    }
+    const picture_job job{&header, picture->palette, options, write_rows, rows};
+    return write_output_file(path, options, write_picture_body, &job);
+}
+
+// A PNG made in memory, in one write; a failure gets the line of a failed PNG write.
+int write_bytes_body(FILE* file, const void* data) {
+    const auto* memory = static_cast<const png_memory*>(data);
+    if (std::fwrite(memory->bytes, 1, memory->size, file) != memory->size) {
+        std::puts("error: write_png() - can't write PNG data: file write failed");
         return -1;
     }
     return 0;
@@ -86,6 +131,7 @@ int write_whole_picture(row_sink* sink, const void* job) {
 struct map_job {
     const map_drawing* drawing;
     uint8_t* band_pixels;
+    const std::atomic<bool>* stop;  // or null
 };
 
 // Each band is drawn with its rows in the order the sink stores them, so that the band
@@ -98,6 +144,8 @@ int write_map_bands(row_sink* sink, const void* data) {
     const bool bottom_up = row_sink_bottom_up(sink);
     uint8_t* band_top = bottom_up ? job->band_pixels + (rows - 1) * stride : job->band_pixels;
     for (int i = 0; i < map_rows; ++i) {
+        if (job->stop != nullptr && *job->stop)
+            return -1;
         const int band = bottom_up ? map_rows - 1 - i : i;
         draw_map_band(job->drawing, band, band_top, bottom_up ? -stride : stride);
         if (write_sink_rows(sink, job->band_pixels, stride, static_cast<uint32_t>(rows)) < 0)
@@ -114,6 +162,25 @@ int write_map_picture(const char* path, const image_buffer* image, const output_
 
 int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
                    uint8_t* band_pixels, const output_options* options) {
-    const map_job job{drawing, band_pixels};
+    const map_job job{drawing, band_pixels, nullptr};
     return write_picture_file(path, picture, options, write_map_bands, &job);
+}
+
+int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const image_buffer* picture,
+                      uint8_t* band_pixels, int scale, const std::atomic<bool>* stop) {
+    memory->size = 0;
+    bitmap_header header;
+    if (make_picture_header(picture, scale, &header) < 0)
+        return -1;
+    const map_job job{drawing, band_pixels, stop};
+    row_sink sink{};
+    if (open_png_sink_into(&sink, memory, &header, picture->palette, scale) < 0 ||
+        write_map_bands(&sink, &job) < 0) {
+        return -1;
+    }
+    return finish_row_sink(&sink);
+}
+
+int write_map_bytes(const char* path, const png_memory* memory, const output_options* options) {
+    return write_output_file(path, options, write_bytes_body, memory);
 }

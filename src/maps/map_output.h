@@ -2,6 +2,7 @@
 // asking whether it may be written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "maps/image_buffer.h"
@@ -30,6 +31,15 @@ int write_map_picture(const char* path, const image_buffer* image, const output_
 // write_map_picture.
 int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
                    uint8_t* band_pixels, const output_options* options);
+
+// A map drawn as a PNG into memory (its bytes replace what memory held), for another thread
+// than the one that prints: nothing is printed; it gives up when *stop is set. 0 or -1.
+int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const image_buffer* picture,
+                      uint8_t* band_pixels, int scale, const std::atomic<bool>* stop);
+
+// Writes a PNG made by draw_map_png_into as the map's file, with the question and the
+// lines of write_map_file. 0 or -1.
+int write_map_bytes(const char* path, const png_memory* memory, const output_options* options);
 
 // True for yes, false for no (end of input counts as no).
 bool ask_yes_no(const char* prompt);

@@ -43,8 +43,12 @@ bool row_sink_fits(picture_format format, uint64_t width, uint64_t height, int b
     return row_bytes * height <= UINT32_MAX - bitmap_data_offset(bit_count);
 }
 
-int open_row_sink(row_sink* sink, FILE* stream, picture_format format, const bitmap_header* header,
-                  const palette_entry* palette, int scale) {
+namespace {
+
+// What open_row_sink and open_png_sink_into share: the sizes and the scaled row. 0, or -1
+// after one line unless quiet.
+int prepare_sink(row_sink* sink, FILE* stream, picture_format format, const bitmap_header* header,
+                 int scale, bool quiet) {
     sink->format = format;
     sink->stream = stream;
     sink->scale = scale;
@@ -55,14 +59,34 @@ int open_row_sink(row_sink* sink, FILE* stream, picture_format format, const bit
             size_t{header->width} * static_cast<size_t>(bitmap_bytes_per_pixel(header->bit_count));
         sink->scaled_row.reset(static_cast<uint8_t*>(std::malloc(bytes)));
         if (sink->scaled_row == nullptr) {
-            std::puts("error: memory exhausted!");
+            if (!quiet)
+                std::puts("error: memory exhausted!");
             return -1;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int open_row_sink(row_sink* sink, FILE* stream, picture_format format, const bitmap_header* header,
+                  const palette_entry* palette, int scale) {
+    if (prepare_sink(sink, stream, format, header, scale, false) < 0)
+        return -1;
     if (format == picture_format::bmp)
         return write_bitmap_start(stream, header, palette) < 0 ? -1 : 0;
     png_row_writer* writer = nullptr;
     const int result = start_png(stream, header, palette, &writer);
+    sink->png.reset(writer);
+    return result < 0 ? -1 : 0;
+}
+
+int open_png_sink_into(row_sink* sink, png_memory* memory, const bitmap_header* header,
+                       const palette_entry* palette, int scale) {
+    if (prepare_sink(sink, nullptr, picture_format::png, header, scale, true) < 0)
+        return -1;
+    png_row_writer* writer = nullptr;
+    const int result = start_png_into(memory, header, palette, &writer);
     sink->png.reset(writer);
     return result < 0 ? -1 : 0;
 }

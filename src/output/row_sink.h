@@ -42,6 +42,11 @@ bool row_sink_fits(picture_format format, uint64_t width, uint64_t height, int b
 int open_row_sink(row_sink* sink, FILE* stream, picture_format format, const bitmap_header* header,
                   const palette_entry* palette, int scale);
 
+// As open_row_sink for a PNG whose bytes are appended to memory (start_png_into): nothing
+// is printed, a failure is only the result.
+int open_png_sink_into(row_sink* sink, png_memory* memory, const bitmap_header* header,
+                       const palette_entry* palette, int scale);
+
 // True when the sink takes the rows from the bottom of the picture up.
 bool row_sink_bottom_up(const row_sink* sink);
 

@@ -40,6 +40,19 @@ struct png_row_writer;
 bool png_size_fits(uint64_t width, uint64_t height);
 int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
               png_row_writer** writer_slot);
+
+// A PNG file's bytes in memory, in a buffer from malloc that grows as they come (the owner
+// frees bytes); size counts the bytes written.
+struct png_memory {
+    uint8_t* bytes;
+    size_t size;
+    size_t capacity;
+};
+// As start_png, the file's bytes appended to memory instead of a stream, for a picture made
+// on another thread than the one that prints: this writer prints nothing, a failure is only
+// its result.
+int start_png_into(png_memory* memory, const bitmap_header* header, const palette_entry* palette,
+                   png_row_writer** writer_slot);
 int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
                    uint32_t count);
 int finish_png(png_row_writer* writer);

@@ -1,7 +1,9 @@
 // The PNG writer: the picture write_bitmap would write, row by row through libpng.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bitmap/bitmap_rows.h"
 #include "png/png_file.h"
@@ -19,6 +21,7 @@ struct png_row_writer {
     const palette_entry* palette;  // used while the header is written
     uint8_t* row;                  // one converted row at 1, 4 and 16 bits, else null
     bool failed;
+    bool quiet;  // writing into memory: a failure prints nothing
 };
 
 namespace {
@@ -27,6 +30,28 @@ void write_to_stream(png_structp png, png_bytep bytes, size_t length) {
     if (std::fwrite(bytes, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
         png_error(png, "file write failed");
 }
+
+// Appends to the growing buffer; its capacity doubles, so that a picture costs few copies.
+void write_to_memory(png_structp png, png_bytep bytes, size_t length) {
+    auto* memory = static_cast<png_memory*>(png_get_io_ptr(png));
+    if (length > memory->capacity - memory->size) {
+        size_t capacity = memory->capacity < 65536 ? 65536 : memory->capacity;
+        while (capacity - memory->size < length) {
+            if (capacity > SIZE_MAX / 2)
+                png_error(png, "memory exhausted");
+            capacity *= 2;
+        }
+        auto* grown = static_cast<uint8_t*>(std::realloc(memory->bytes, capacity));
+        if (grown == nullptr)
+            png_error(png, "memory exhausted");
+        memory->bytes = grown;
+        memory->capacity = capacity;
+    }
+    std::memcpy(memory->bytes + memory->size, bytes, length);
+    memory->size += length;
+}
+
+void flush_nothing(png_structp) {}
 
 // A failed flush shows in the stream's error flag, which the caller checks after closing.
 void flush_stream(png_structp png) {
@@ -115,7 +140,8 @@ int run_writer_step(png_row_writer* writer, png_step step, void* job, const char
     if (run_png_step(writer->png, writer->info, step, job) == 0)
         return 0;
     writer->failed = true;
-    std::printf("error: write_png() - can't write PNG %s: %s\n", stage, writer->failure.reason);
+    if (!writer->quiet)
+        std::printf("error: write_png() - can't write PNG %s: %s\n", stage, writer->failure.reason);
     return png_failed;
 }
 
@@ -126,17 +152,23 @@ bool png_size_fits(uint64_t width, uint64_t height) {
            height <= PNG_USER_HEIGHT_MAX;
 }
 
-int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
-              png_row_writer** writer_slot) {
+namespace {
+
+// start_png and start_png_into: the writer's bytes go to io through write_bytes.
+int start_writer(void* io, png_rw_ptr write_bytes, png_flush_ptr flush, bool quiet,
+                 const bitmap_header* header, const palette_entry* palette,
+                 png_row_writer** writer_slot) {
     *writer_slot = nullptr;
     const int bit_count = header->bit_count;
     if (!bitmap_bit_count_supported(bit_count)) {
-        std::printf("error: write_png() - unsupported bit count %d\n", bit_count);
+        if (!quiet)
+            std::printf("error: write_png() - unsupported bit count %d\n", bit_count);
         return png_failed;
     }
     auto* writer = static_cast<png_row_writer*>(std::calloc(1, sizeof(png_row_writer)));
     if (writer == nullptr) {
-        std::puts("error: memory exhaust!");
+        if (!quiet)
+            std::puts("error: memory exhaust!");
         return png_memory_exhausted;
     }
     // From here on free_png_writer releases what there is.
@@ -145,6 +177,7 @@ int start_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
     writer->height = header->height;
     writer->bit_count = bit_count;
     writer->palette = palette;
+    writer->quiet = quiet;
     // 1 and 4 bits are packed as in a BMP row (whose padding libpng does not read), 16 bits
     // widen to three bytes a pixel.
     const uint64_t row_bytes =
@@ -158,12 +191,26 @@ int start_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
     writer->info = writer->png != nullptr ? png_create_info_struct(writer->png) : nullptr;
     if ((row_bytes != 0 && writer->row == nullptr) || writer->info == nullptr) {
         writer->failed = true;
-        std::puts("error: memory exhaust!");
+        if (!quiet)
+            std::puts("error: memory exhaust!");
         return png_memory_exhausted;
     }
-    png_set_write_fn(writer->png, stream, write_to_stream, flush_stream);
+    png_set_write_fn(writer->png, io, write_bytes, flush);
     return run_writer_step(writer, write_header, writer, "header");
 }
+
+}  // namespace
+
+int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              png_row_writer** writer_slot) {
+    return start_writer(stream, write_to_stream, flush_stream, false, header, palette, writer_slot);
+}
+
+int start_png_into(png_memory* memory, const bitmap_header* header, const palette_entry* palette,
+                   png_row_writer** writer_slot) {
+    return start_writer(memory, write_to_memory, flush_nothing, true, header, palette, writer_slot);
+}
+
 int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
                    uint32_t count) {
     if (writer->failed)
