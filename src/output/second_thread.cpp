@@ -1,5 +1,7 @@
 #include "output/second_thread.h"
 
+#ifdef VORNAKEST_SECOND_THREAD
+
 #include <system_error>
 
 second_thread::second_thread(thread_job run, void* context) : run_(run), context_(context) {
@@ -20,6 +22,10 @@ second_thread::~second_thread() {
     }
     changed_.notify_all();
     thread_.join();
+}
+
+bool second_thread::started() const {
+    return thread_.joinable();
 }
 
 void second_thread::give(int job) {
@@ -54,3 +60,22 @@ void second_thread::serve() {
         changed_.notify_all();
     }
 }
+
+#else
+
+second_thread::second_thread(thread_job run, void* context) : run_(run), context_(context) {}
+
+second_thread::~second_thread() = default;
+
+bool second_thread::started() const {
+    return false;
+}
+
+// Never called: without a thread the caller hands over no job.
+void second_thread::give(int) {}
+
+int second_thread::take() {
+    return -1;
+}
+
+#endif

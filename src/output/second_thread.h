@@ -5,9 +5,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+
+// The C++ library of MinGW's win32 thread model (GCC before 13) has no std::thread: there
+// the run has no second thread, started() is false, and the caller does every job itself.
+#if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAS_GTHREADS)
+#define VORNAKEST_SECOND_THREAD 1
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#endif
 
 // Does job number `job` for the context; 0 or -1. It looks at *stop now and then and, when
 // it is set, gives up with -1.
@@ -24,17 +31,19 @@ public:
     second_thread(const second_thread&) = delete;
     second_thread& operator=(const second_thread&) = delete;
 
-    bool started() const { return thread_.joinable(); }
-    // Hands over a job; the thread must hold none (none given, or the last one taken).
+    bool started() const;
+    // Hands over a job; the thread must be started and hold none (none given, or the last
+    // one taken).
     void give(int job);
     // Waits for the job handed over and returns its result.
     int take();
 
 private:
-    void serve();
-
     thread_job run_;
     void* context_;
+#ifdef VORNAKEST_SECOND_THREAD
+    void serve();
+
     std::mutex lock_;
     std::condition_variable changed_;
     int job_ = -1;       // the job handed over and not yet begun, or -1
@@ -43,4 +52,5 @@ private:
     bool quit_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+#endif
 };
