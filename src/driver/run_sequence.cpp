@@ -13,6 +13,7 @@
 #include "maps/map_output.h"
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
+#include "output/progress.h"
 #include "output/row_sink.h"
 #include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
@@ -40,6 +41,7 @@ struct run_buffers {
     malloc_ptr<uint8_t> band_pixels;  // one band of a map, reused for every band of every map
     map_drawing drawing;              // the map being written
     output_paths paths;
+    progress_line progress;  // on standard error, while a map is drawn into its file
 };
 
 // Sets up the output paths for the output directory (none: the current directory) and the
@@ -204,6 +206,19 @@ int make_map_ahead(void* context, int row, const std::atomic<bool>* stop) {
                              work->settings->scale, stop);
 }
 
+// The progress of the map being drawn into its file.
+struct map_progress {
+    progress_line* line;
+    int row;
+    const char* name;
+};
+
+void show_band_progress(void* context, int bands) {
+    const auto* map = static_cast<const map_progress*>(context);
+    show_progress(map->line, map->row + 1, map_count, map->name, bands * 100 / map_rows,
+                  bands == map_rows);
+}
+
 // Draws and writes the 31 maps in catalogue order; the first failure ends the run. 0 or -1.
 // A PNG run uses the second core: while this thread draws and compresses one map into its
 // file, the second thread makes the next one in memory, which this thread then writes into
@@ -236,8 +251,11 @@ int write_maps(const run_settings* settings, run_buffers* run) {
             }
             prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
                                 &run->records.get()[row], &draw);
-            written =
-                write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(), &output);
+            map_progress map{&run->progress, row, path};
+            const band_progress bands{show_band_progress, &map};
+            written = write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(),
+                                     &output, &bands);
+            clear_progress(&run->progress);
         }
         if (report_output(settings, path, written) < 0)
             return -1;
@@ -249,6 +267,7 @@ int write_maps(const run_settings* settings, run_buffers* run) {
 
 int run_sequence(const run_settings* settings) {
     run_buffers run{};
+    start_progress(&run.progress);
     int status = 1;
     if (prepare_output_paths(settings->output_dir, settings->png, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 &&

@@ -132,6 +132,7 @@ struct map_job {
     const map_drawing* drawing;
     uint8_t* band_pixels;
     const std::atomic<bool>* stop;  // or null
+    const band_progress* progress;  // or null
 };
 
 // Each band is drawn with its rows in the order the sink stores them, so that the band
@@ -150,6 +151,8 @@ int write_map_bands(row_sink* sink, const void* data) {
         draw_map_band(job->drawing, band, band_top, bottom_up ? -stride : stride);
         if (write_sink_rows(sink, job->band_pixels, stride, static_cast<uint32_t>(rows)) < 0)
             return -1;
+        if (job->progress != nullptr)
+            job->progress->band_written(job->progress->context, i + 1);
     }
     return 0;
 }
@@ -161,8 +164,9 @@ int write_map_picture(const char* path, const image_buffer* image, const output_
 }
 
 int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
-                   uint8_t* band_pixels, const output_options* options) {
-    const map_job job{drawing, band_pixels, nullptr};
+                   uint8_t* band_pixels, const output_options* options,
+                   const band_progress* progress) {
+    const map_job job{drawing, band_pixels, nullptr, progress};
     return write_picture_file(path, picture, options, write_map_bands, &job);
 }
 
@@ -172,7 +176,7 @@ int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const imag
     bitmap_header header;
     if (make_picture_header(picture, scale, &header) < 0)
         return -1;
-    const map_job job{drawing, band_pixels, stop};
+    const map_job job{drawing, band_pixels, stop, nullptr};
     row_sink sink{};
     if (open_png_sink_into(&sink, memory, &header, picture->palette, scale) < 0 ||
         write_map_bands(&sink, &job) < 0) {

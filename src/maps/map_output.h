@@ -27,10 +27,17 @@ int write_map_picture(const char* path, const image_buffer* image, const output_
 
 // Writes a map, drawing it a band at a time into band_pixels (tile_height rows of
 // map_row_bytes) in the order the file stores the bands, each band written as soon as it is
-// drawn. picture gives the size, bit count and palette; its pixels are not used. 0 or -1, as
-// write_map_picture.
+// drawn. picture gives the size, bit count and palette; its pixels are not used. progress,
+// when given, hears of each band. 0 or -1, as write_map_picture.
+// Told after each band of a map has been written, with the bands written so far (of 64).
+struct band_progress {
+    void (*band_written)(void* context, int bands);
+    void* context;
+};
+
 int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
-                   uint8_t* band_pixels, const output_options* options);
+                   uint8_t* band_pixels, const output_options* options,
+                   const band_progress* progress = nullptr);
 
 // A map drawn as a PNG into memory (its bytes replace what memory held), for another thread
 // than the one that prints: nothing is printed; it gives up when *stop is set. 0 or -1.
