@@ -79,10 +79,11 @@ void write_header(png_structp png, png_infop info, void* data) {
     const auto* writer = static_cast<const png_row_writer*>(data);
     const int bit_count = writer->bit_count;
     const bool indexed = bit_count <= 8;
-    // Level 7 and 64 KiB chunks of pixel data: every picture measured came out no larger than
-    // Pillow's default encoder makes it (zlib's level 6 left some a little larger). The
+    // zlib's level 6 (Pillow's too) and 64 KiB chunks of pixel data: the pictures measured
+    // came out no larger than Pillow's default encoder makes them (the 31 demo maps 0.99 of
+    // Pillow's bytes); level 7 saved another 3 % of the bytes for a third more time. The
     // filters stay libpng's choice: none for palette pictures, adaptive for RGB.
-    png_set_compression_level(png, 7);
+    png_set_compression_level(png, 6);
     png_set_compression_buffer_size(png, 64 * 1024);
     png_set_IHDR(png, info, writer->width, writer->height, indexed ? bit_count : 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
