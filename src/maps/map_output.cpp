@@ -61,11 +61,15 @@ int write_output_file(const char* path, const output_options* options, file_body
                       const void* job) {
     if (!confirm_output_overwrite(path, options->overwrite))
         return -1;
+    // Declared before the file, so that it outlives the stream: bands smaller than it (a 4-bit
+    // band of 32 KiB) reach the file two or more at a time.
+    char stream_buffer[64 * 1024];
     scoped_file file(std::fopen(path, "wb"));
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
         return -1;
     }
+    std::setvbuf(file.get(), stream_buffer, _IOFBF, sizeof stream_buffer);
     // A write can fail late (a full disk shows when the buffer is flushed or the file closed),
     // so the file counts as written only when every step, the close included, succeeded.
     bool written = body(file.get(), job) == 0;
