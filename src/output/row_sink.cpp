@@ -40,7 +40,8 @@ bool row_sink_fits(picture_format format, uint64_t width, uint64_t height, int b
         return false;
     const auto row_bytes =
         static_cast<uint64_t>(bitmap_row_size(static_cast<int64_t>(width), bit_count));
-    return row_bytes * height <= UINT32_MAX - bitmap_data_offset(bit_count);
+    // Compared by division, so that the check itself cannot overflow.
+    return height == 0 || row_bytes <= (UINT32_MAX - bitmap_data_offset(bit_count)) / height;
 }
 
 namespace {
