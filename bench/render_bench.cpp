@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bench_pictures.h"
-#include "bitmap/bitmap_file.h"
 #include "bitmap/convert.h"
 #include "demo_content.h"
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
+#include "maps/map_output.h"
 #include "maps/map_renderer.h"
 #include "platform/scoped_file.h"
 #include "tiles/bitmap_tiles.h"
@@ -93,44 +93,46 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * image.size);
 }
 
-// Draws the 31 maps in turn and writes each to the null device: a run's own work per map,
-// without the file system, with the picture leaving the cache between drawing and packing
-// as it does in a run.
-void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes,
-                         const tile_sheet& masks) {
+// Draws the 31 maps in turn, band by band, and writes each to the null device as the run
+// does: a run's own work per map, without the file system.
+void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, const tile_sheet& masks,
+                         picture_format format) {
     const demo_world& w = world();
-    const scoped_file stream(std::fopen("/dev/null", "wb"));
-    if (!w.loaded || stream.get() == nullptr) {
-        state.SkipWithError("cannot load the demo disk or open /dev/null");
+    if (!w.loaded) {
+        state.SkipWithError("cannot load the demo disk");
         return;
     }
-    image_buffer image{};
-    size_tile_picture(&shapes, map_columns, map_rows, &image);
-    std::vector<uint8_t> pixels(image.size);
-    image.pixels = pixels.data();
-    bitmap_header header;
-    make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
+    image_buffer picture{};
+    size_tile_picture(&shapes, map_columns, map_rows, &picture);
+    std::vector<uint8_t> band(map_row_bytes(&shapes) * static_cast<size_t>(shapes.tile_height));
+    const output_options output{format, true};
+    map_drawing drawing;
     int row = 0;
     for (auto _ : state) {
-        draw_map(&image, &shapes, &masks, &map_catalogue[row], &w.records[static_cast<size_t>(row)],
-                 &plain_maps);
-        std::rewind(stream.get());
-        if (write_bitmap(stream.get(), &header, shapes.palette, image.pixels) != 0)
+        prepare_map_drawing(&drawing, &shapes, &masks, &map_catalogue[row],
+                            &w.records[static_cast<size_t>(row)], &plain_maps);
+        if (write_map_file("/dev/null", &drawing, &picture, band.data(), &output) != 0)
             state.SkipWithError("write failed");
         row = (row + 1) % map_count;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * header.file_size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * picture.size);
 }
 
 void draw_and_write_map_demo_4bit(benchmark::State& state) {
-    draw_and_write_maps(state, *world().shapes.get(), *world().masks.get());
+    draw_and_write_maps(state, *world().shapes.get(), *world().masks.get(), picture_format::bmp);
 }
 BENCHMARK(draw_and_write_map_demo_4bit)->Unit(benchmark::kMillisecond);
 
 void draw_and_write_map_large_24bit(benchmark::State& state) {
-    draw_and_write_maps(state, world().large_shapes, *world().large_masks.get());
+    draw_and_write_maps(state, world().large_shapes, *world().large_masks.get(),
+                        picture_format::bmp);
 }
 BENCHMARK(draw_and_write_map_large_24bit)->Unit(benchmark::kMillisecond);
+
+void draw_and_write_png_demo_4bit(benchmark::State& state) {
+    draw_and_write_maps(state, *world().shapes.get(), *world().masks.get(), picture_format::png);
+}
+BENCHMARK(draw_and_write_png_demo_4bit)->Unit(benchmark::kMillisecond);
 
 // One 2048 x 2048 map from the game's own 32 x 32 tiles, one byte per pixel.
 void draw_map_demo_4bit(benchmark::State& state) {

@@ -1,10 +1,11 @@
 // Fuzz target: the whole path from a disk image to a map picture. The input is a flag byte
-// (bit 0 no mask, bit 1 time doors, bit 2 no NPCs, bit 3 no shores), a map byte (the
-// catalogue row, modulo 31), then a disk image as make_fuzz_image reads it. The image goes
-// to a scratch file, since the loaders take a path; the shapes and the maps are loaded
-// from it, the chosen map is drawn and written.
+// (bit 0 no mask, bit 1 time doors, bit 2 no NPCs, bit 3 no shores, bit 4 PNG), a map byte
+// (the catalogue row, modulo 31), then a disk image as make_fuzz_image reads it. The image
+// goes to a scratch file, since the loaders take a path; the shapes and the maps are loaded
+// from it, the chosen map is drawn band by band and each band written as the run does.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,11 @@
 
 #include "bitmap/bitmap_file.h"
 #include "fuzz_support.h"
-#include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
 #include "maps/map_renderer.h"
+#include "output/row_sink.h"
+#include "platform/malloc_ptr.h"
 #include "platform/scoped_file.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
@@ -68,26 +70,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read_map_data(image_path.c_str(), fuzz_header_offset, map_catalogue, records) < 0)
         return 0;
 
-    // The picture as the run sequence sizes it; allocated once, at its exact size.
-    static image_buffer image{};
-    if (image.pixels == nullptr) {
-        image.width = map_columns * static_cast<uint32_t>(shapes.get()->tile_width);
-        image.height = map_rows * static_cast<uint32_t>(shapes.get()->tile_height);
-        image.bit_count = shapes.get()->bit_count;
-        image.size =
-            image.width * image.height * static_cast<uint32_t>(shapes.get()->bytes_per_pixel);
-        image.pixels = static_cast<uint8_t*>(std::malloc(image.size));
-        if (image.pixels == nullptr)
-            fuzz_fail("no memory for the picture");
+    // One band, as the run sequence sizes it; allocated once, at its exact size.
+    const tile_sheet* sheet = shapes.get();
+    const size_t row_bytes = map_row_bytes(sheet);
+    static malloc_ptr<uint8_t> band;
+    if (band == nullptr) {
+        band.reset(static_cast<uint8_t*>(std::malloc(row_bytes * sheet->tile_height)));
+        if (band == nullptr)
+            fuzz_fail("no memory for a band");
     }
-    image.palette = shapes.get()->palette;
     const draw_options options{(flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
-    draw_map(&image, shapes.get(), masks.get(), entry, &records[entry - map_catalogue], &options);
+    static map_drawing drawing;
+    prepare_map_drawing(&drawing, sheet, masks.get(), entry, &records[entry - map_catalogue],
+                        &options);
 
     bitmap_header header{};
-    make_bitmap_header(&header, image.width, image.height, static_cast<uint16_t>(image.bit_count));
-    if (write_bitmap(picture_sink, &header, image.palette, image.pixels) != 0) {
-        fuzz_fail("a drawn map could not be written");
+    make_bitmap_header(&header, map_columns * static_cast<uint32_t>(sheet->tile_width),
+                       map_rows * static_cast<uint32_t>(sheet->tile_height),
+                       static_cast<uint16_t>(sheet->bit_count));
+    row_sink sink{};
+    const picture_format format = (flags & 16) != 0 ? picture_format::png : picture_format::bmp;
+    if (open_row_sink(&sink, picture_sink, format, &header, sheet->palette, 1) != 0)
+        fuzz_fail("a map could not be started");
+    const bool bottom_up = row_sink_bottom_up(&sink);
+    const auto stride = static_cast<ptrdiff_t>(row_bytes);
+    uint8_t* band_top = bottom_up ? band.get() + (sheet->tile_height - 1) * stride : band.get();
+    for (int i = 0; i < map_rows; ++i) {
+        draw_map_band(&drawing, bottom_up ? map_rows - 1 - i : i, band_top,
+                      bottom_up ? -stride : stride);
+        if (write_sink_rows(&sink, band.get(), stride, static_cast<uint32_t>(sheet->tile_height)) !=
+            0)
+            fuzz_fail("a drawn band could not be written");
     }
+    if (finish_row_sink(&sink) != 0)
+        fuzz_fail("a drawn map could not be finished");
     return 0;
 }

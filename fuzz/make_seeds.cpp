@@ -114,8 +114,9 @@ void pipeline_seeds(const fs::path& folder) {
         uint8_t flags;
         uint8_t map;
     };
-    // Legends, a time door period, a town, Mercury (inner planet tiles), Pluto (fixed NPCs).
-    const choice choices[] = {{0, 0}, {2, 4}, {12, 1}, {0, 14}, {1, 25}};
+    // Legends, a time door period, a town, Mercury (inner planet tiles), Pluto (fixed NPCs);
+    // the last two written as PNG.
+    const choice choices[] = {{0, 0}, {2, 4}, {12, 1}, {0, 14}, {1, 25}, {18, 4}, {17, 25}};
     for (const choice& c : choices) {
         save(folder / ("demo-flags" + std::to_string(c.flags) + "-map" + std::to_string(c.map)),
              compact(demo, {c.flags, c.map}));

@@ -111,10 +111,11 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     // A small file fits the stream's buffer: only the flush or the close can find the full disk.
     uint8_t pixels[64] = {};
     const image_buffer image{8, 8, 8, 64, pixels, nullptr};
+    const output_options replace{picture_format::bmp, true};
     const std::string path = (dir / first).string();
     int written = 0;
-    const std::string printed = capture_stdout(
-        [&] { written = write_map_picture(path.c_str(), &image, true, picture_format::bmp); });
+    const std::string printed =
+        capture_stdout([&] { written = write_map_picture(path.c_str(), &image, &replace); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }
@@ -123,12 +124,11 @@ TEST(OutputFile, UnsupportedBitCountTouchesNoFile) {
     scratch_dir dir;
     uint8_t pixels[16] = {};
     const std::string path = (dir / "out.bmp").string();
+    const output_options ask{picture_format::bmp, false};
     for (int bit_count : {0, 2, 12, 65540, -4}) {
         const image_buffer image{4, 4, bit_count, 16, pixels, nullptr};
         int result = 0;
-        EXPECT_EQ(capture_stdout([&] {
-                      result = write_map_picture(path.c_str(), &image, false, picture_format::bmp);
-                  }),
+        EXPECT_EQ(capture_stdout([&] { result = write_map_picture(path.c_str(), &image, &ask); }),
                   "error: create bitmap header\n")
             << bit_count;
         EXPECT_EQ(result, -1);

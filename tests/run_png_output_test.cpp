@@ -178,54 +178,56 @@ size_t files_ending_in(const fs::path& folder, const std::string& ending) {
 
 // The failures of a BMP run, with the PNG's lines: the declined question, a name taken by a
 // folder, a full device (the writer's line, the file's, the run's), and the run stops there.
+// The failing map is the second one (made in memory by the run's second thread, then
+// written) or the third (drawn into its file while the second thread makes the fourth):
+// either way the lines are those of a single-threaded run, and nothing after it is written.
 TEST(RunPngOutput, FailuresPrintTheLinesOfABmpRunNamingThePng) {
-    const std::string first = png_name(map_catalogue[0].file_name);
-    const std::string second = png_name(map_catalogue[1].file_name);
     const std::vector<uint8_t> kept = {'o', 'l', 'd'};
     struct failure_case {
         const char* name;
-        std::string existing;  // "file", "folder" or "full" (a link to /dev/full), at second
+        std::string existing;  // "file", "folder" or "full" (a link to /dev/full), at the map
         std::vector<std::string> arguments;
-        std::string output;
+        std::string output;  // with NAME for the failing map's name
     };
     const std::vector<failure_case> cases = {
         {"declined",
          "file",
          {},
-         "'" + second + "' already exists\noverwrite ? (Y or N): error: write PNG file '" + second +
-             "'\n"},
-        {"folder",
-         "folder",
-         {"--overwrite"},
-         "error: open '" + second + "'\nerror: write PNG file '" + second + "'\n"},
+         "'NAME' already exists\noverwrite ? (Y or N): error: write PNG file 'NAME'\n"},
+        {"folder", "folder", {"--overwrite"}, "error: open 'NAME'\nerror: write PNG file 'NAME'\n"},
         {"full device",
          "full",
          {"--overwrite"},
-         "error: write_png() - can't write PNG data: file write failed\nerror: write PNG '" +
-             second + "'\nerror: write PNG file '" + second + "'\n"},
+         "error: write_png() - can't write PNG data: file write failed\nerror: write PNG "
+         "'NAME'\nerror: write PNG file 'NAME'\n"},
     };
-    for (const failure_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.existing == "full" && !fs::exists("/dev/full"))
-            continue;
-        scratch_dir dir;
-        write_file_bytes(dir / "demo.fdi", make_demo_image());
-        if (c.existing == "file")
-            write_file_bytes(dir / second, kept);
-        else if (c.existing == "folder")
-            fs::create_directory(dir / second);
-        else
-            fs::create_symlink("/dev/full", dir / second);
-        std::vector<std::string> arguments = {"-d", "demo.fdi", "--png"};
-        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const command_result result = run_vornakest(arguments, dir.path(), "n\n");
-        EXPECT_EQ(result.output, c.output);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_GT(fs::file_size(dir / first), 8u);
-        EXPECT_EQ(files_ending_in(dir.path(), ".png"), 2u) << "no later map may be written";
-        EXPECT_EQ(files_ending_in(dir.path(), ".bmp"), 0u);
-        if (c.existing == "file") {
-            EXPECT_EQ(read_file_bytes(dir / second), kept);
+    for (int failing : {1, 2}) {
+        const std::string name = png_name(map_catalogue[failing].file_name);
+        for (const failure_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at map " + std::to_string(failing));
+            if (c.existing == "full" && !fs::exists("/dev/full"))
+                continue;
+            scratch_dir dir;
+            write_file_bytes(dir / "demo.fdi", make_demo_image());
+            if (c.existing == "file")
+                write_file_bytes(dir / name, kept);
+            else if (c.existing == "folder")
+                fs::create_directory(dir / name);
+            else
+                fs::create_symlink("/dev/full", dir / name);
+            std::vector<std::string> arguments = {"-d", "demo.fdi", "--png"};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const command_result result = run_vornakest(arguments, dir.path(), "n\n");
+            EXPECT_EQ(result.output, replace_all(c.output, "NAME", name));
+            EXPECT_EQ(result.status, 1);
+            for (int row = 0; row < failing; ++row)
+                EXPECT_GT(fs::file_size(dir / png_name(map_catalogue[row].file_name)), 8u);
+            EXPECT_EQ(files_ending_in(dir.path(), ".png"), static_cast<size_t>(failing) + 1)
+                << "no later map may be written";
+            EXPECT_EQ(files_ending_in(dir.path(), ".bmp"), 0u);
+            if (c.existing == "file") {
+                EXPECT_EQ(read_file_bytes(dir / name), kept);
+            }
         }
     }
 }

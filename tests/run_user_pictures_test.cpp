@@ -223,8 +223,10 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
     write_picture(dir / "wrong_mask.bmp", sheet_width, sheet_height + 1, wrong_mask);
     // 65536 x 16 pixel tiles: 4096 tiles of them need 2^32 bytes, one more than a size holds.
     write_blank_1bit_picture(dir / "huge.bmp", 16u * 65536, 10u * 16);
-    // 512 x 512 pixel tiles: a 1 GiB picture, beyond the memory limit given below.
-    write_blank_1bit_picture(dir / "big.bmp", 16u * 512, 10u * 512);
+    // 1024 x 1000 pixel tiles: a sheet of 164 MB, which fits (with the reader's buffers) the
+    // memory limit given below,
+    // and a band of one map (64 tiles across, one tile high) of 66 MB, which does not.
+    write_blank_1bit_picture(dir / "big.bmp", 16u * 1024, 10u * 1000);
 
     const std::vector<failure_case> cases = {
         {"mask without shapes",
@@ -262,10 +264,11 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
          {"-d", "game.fdi", "-s", "huge.bmp"},
          "error: shape tiles too large for a map picture\n",
          ""},
-        {"picture not allocated",
+        {"band not allocated",
          {"-d", "game.fdi", "-s", "big.bmp"},
          "error: memory exhausted!\n",
-         "ulimit -v 400000; "},
+         // The file size limit stops a run that got its band before it fills the disk.
+         "ulimit -v 240000; ulimit -f 1024; "},
     };
     for (const failure_case& c : cases) {
 #ifdef VORNAKEST_SANITIZED

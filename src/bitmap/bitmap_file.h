@@ -2,6 +2,7 @@
 // header record and the sizes of the file layout, the writer and the strict reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -67,6 +68,16 @@ bitmap_size_fields bitmap_sizes(int64_t width, uint32_t height, int bit_count);
 int make_bitmap_header(bitmap_header* header, uint32_t width, uint32_t height, uint16_t bit_count);
 int write_bitmap_header(FILE* stream, const bitmap_header* header);
 int write_palette(FILE* stream, const palette_entry* palette, int count);
+// Writes header and palette (1, 4, 8 bits), after which the file rows follow, bottom row
+// first. 0, or bitmap_failed after one line.
+int write_bitmap_start(FILE* stream, const bitmap_header* header, const palette_entry* palette);
+// Writes count file rows of width pixels, packed and padded, from rows in the memory layout
+// (one byte per pixel at 1, 4 and 8 bits; rows from the top of a picture): file row i is the
+// memory row at first_row + i * stride. A negative stride walks a picture up from its bottom
+// row, a zero stride repeats one row. 0, or bitmap_failed or bitmap_memory_exhausted (no
+// buffer for a block of rows) after one line.
+int write_bitmap_rows(FILE* stream, uint32_t width, int bit_count, const uint8_t* first_row,
+                      ptrdiff_t stride, uint32_t count);
 // Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0, bitmap_failed or
 // bitmap_memory_exhausted (no buffer for a block of rows).
 int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,

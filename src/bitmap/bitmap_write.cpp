@@ -69,26 +69,28 @@ bool write_all(FILE* stream, const uint8_t* bytes, size_t length) {
     return fwrite(bytes, 1, length, stream) == length;
 }
 
-// The pixel rows of row_bytes each, the picture's bottom row first. 0, bitmap_failed when
-// a write fails, or bitmap_memory_exhausted when a row longer than a block finds no buffer.
-int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_count,
-                     uint64_t row_bytes, const uint8_t* pixels) {
-    const size_t memory_row_bytes =
-        size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
-    if (bit_count >= 8) {
-        // The memory rows are the file rows without their padding: they go out as they are,
-        // and a row longer than the stream's buffer goes from the picture to the file uncopied.
-        static constexpr uint8_t padding[3] = {};
-        const size_t padding_bytes = row_bytes - memory_row_bytes;
-        for (uint32_t row = height; row > 0; --row) {
-            if (!write_all(stream, pixels + (row - 1) * memory_row_bytes, memory_row_bytes))
-                return bitmap_failed;
-            if (padding_bytes != 0 && !write_all(stream, padding, padding_bytes))
-                return bitmap_failed;
-        }
-        return 0;
+// The rows of write_bitmap_rows at 8 bits and more: the memory rows are the file rows
+// without their padding. Rows that lie one after another and need no padding go out in one
+// write; others one by one, a row longer than the stream's buffer uncopied.
+bool write_whole_byte_rows(FILE* stream, size_t memory_row_bytes, uint64_t row_bytes,
+                           const uint8_t* first_row, ptrdiff_t stride, uint32_t count) {
+    const size_t padding_bytes = static_cast<size_t>(row_bytes) - memory_row_bytes;
+    if (padding_bytes == 0 && stride == static_cast<ptrdiff_t>(memory_row_bytes))
+        return write_all(stream, first_row, memory_row_bytes * count);
+    static constexpr uint8_t padding[3] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!write_all(stream, first_row + static_cast<ptrdiff_t>(i) * stride, memory_row_bytes))
+            return false;
+        if (padding_bytes != 0 && !write_all(stream, padding, padding_bytes))
+            return false;
     }
-    // 1- and 4-bit rows are packed (and padded) into a block, written before it is reused.
+    return true;
+}
+
+// The rows of write_bitmap_rows at 1 and 4 bits, packed (and padded) into a block that is
+// written before it is reused. 0 or a bitmap_* result.
+int write_packed_rows(FILE* stream, uint32_t width, int bit_count, uint64_t row_bytes,
+                      const uint8_t* first_row, ptrdiff_t stride, uint32_t count) {
     uint8_t local_block[bitmap_block_bytes];
     malloc_ptr<uint8_t> long_row;
     uint8_t* block = local_block;
@@ -100,15 +102,15 @@ int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_coun
         }
         block = long_row.get();
     }
-    const size_t rows_per_block = bitmap_rows_per_block(row_bytes, height);
-    uint32_t rows_left = height;
+    const size_t rows_per_block = bitmap_rows_per_block(row_bytes, count);
+    const uint8_t* row = first_row;
+    uint32_t rows_left = count;
     while (rows_left > 0) {
         const size_t rows = rows_left < rows_per_block ? rows_left : rows_per_block;
         uint8_t* file_row = block;
-        for (size_t i = 0; i < rows; ++i, file_row += row_bytes) {
-            --rows_left;
-            pack_bitmap_row(pixels + rows_left * memory_row_bytes, width, bit_count, file_row);
-        }
+        for (size_t i = 0; i < rows; ++i, file_row += row_bytes, row += stride)
+            pack_bitmap_row(row, width, bit_count, file_row);
+        rows_left -= static_cast<uint32_t>(rows);
         if (!write_all(stream, block, rows * row_bytes))
             return bitmap_failed;
     }
@@ -117,18 +119,14 @@ int write_pixel_rows(FILE* stream, uint32_t width, uint32_t height, int bit_coun
 
 }  // namespace
 
-int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,
-                 const uint8_t* pixels) {
+int write_bitmap_start(FILE* stream, const bitmap_header* header, const palette_entry* palette) {
     const int bit_count = header->bit_count;
     if (!bitmap_bit_count_supported(bit_count))
         return bitmap_failed;
-    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(header->width, bit_count));
-
     if (write_bitmap_header(stream, header) < 0) {
         puts("error: write_bitmap() - can't write bitmap header");
         return bitmap_failed;
     }
-
     const int palette_entries = bitmap_palette_entries(bit_count);
     if (palette_entries != 0) {
         // A missing palette goes out as entries of four zero bytes.
@@ -139,13 +137,39 @@ int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry*
             return bitmap_failed;
         }
     }
+    return 0;
+}
 
-    const uint32_t height = header->height;
-    if (row_bytes == 0 || height == 0)
+int write_bitmap_rows(FILE* stream, uint32_t width, int bit_count, const uint8_t* first_row,
+                      ptrdiff_t stride, uint32_t count) {
+    if (!bitmap_bit_count_supported(bit_count))
+        return bitmap_failed;
+    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
+    if (row_bytes == 0 || count == 0)
         return 0;
-    const int result =
-        write_pixel_rows(stream, header->width, height, bit_count, row_bytes, pixels);
+    int result = 0;
+    if (bit_count >= 8) {
+        const size_t memory_row_bytes =
+            size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+        if (!write_whole_byte_rows(stream, memory_row_bytes, row_bytes, first_row, stride, count))
+            result = bitmap_failed;
+    } else {
+        result = write_packed_rows(stream, width, bit_count, row_bytes, first_row, stride, count);
+    }
     if (result == bitmap_failed)
         puts("error: write_bitmap() - can't write bitmap data");
     return result;
+}
+
+int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+                 const uint8_t* pixels) {
+    const int result = write_bitmap_start(stream, header, palette);
+    if (result < 0 || header->height == 0)
+        return result;
+    // The file stores the bottom row first.
+    const auto memory_row_bytes = static_cast<ptrdiff_t>(
+        size_t{header->width} * static_cast<size_t>(bitmap_bytes_per_pixel(header->bit_count)));
+    return write_bitmap_rows(stream, header->width, header->bit_count,
+                             pixels + static_cast<ptrdiff_t>(header->height - 1) * memory_row_bytes,
+                             -memory_row_bytes, header->height);
 }

@@ -7,6 +7,7 @@
 #include "driver/disk_listing.h"
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
+#include "output/row_sink.h"
 #include "png/png_file.h"
 #include "tiled/tiled_files.h"
 
@@ -34,6 +35,7 @@ enum class option_kind {
     verbose,
     version,
     png,
+    scale,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -67,6 +69,7 @@ constexpr option_row option_table[] = {
     {{"--verbose"}, option_kind::verbose, nullptr},
     {{"--version"}, option_kind::version, nullptr},
     {{"--png"}, option_kind::png, nullptr},
+    {{"--scale"}, option_kind::scale, "error: no scale"},
 };
 
 const option_row* find_option(const char* argument) {
@@ -83,11 +86,12 @@ void set_defaults(run_settings* settings) {
     *settings = run_settings{};
     settings->disk_image = default_disk_image;
     settings->header_size = default_header_size;
+    settings->scale = 1;
 }
 
-// A header size written with decimal digits only, from 0 to max_header_size. Checked digit
-// by digit, so that no long number can wrap around to a small one.
-bool parse_header_size(const char* text, uint32_t* size) {
+// A number written with decimal digits only, from 0 to largest. Checked digit by digit, so
+// that no long number can wrap around to a small one.
+bool parse_number(const char* text, uint32_t largest, uint32_t* number) {
     if (*text == '\0')
         return false;
     uint32_t value = 0;
@@ -95,10 +99,10 @@ bool parse_header_size(const char* text, uint32_t* size) {
         if (*c < '0' || *c > '9')
             return false;
         value = value * 10 + static_cast<uint32_t>(*c - '0');
-        if (value > max_header_size)
+        if (value > largest)
             return false;
     }
-    *size = value;
+    *number = value;
     return true;
 }
 
@@ -197,7 +201,7 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 settings->no_maps = true;
                 break;
             case option_kind::header_size:
-                if (!parse_header_size(value, &settings->header_size)) {
+                if (!parse_number(value, max_header_size, &settings->header_size)) {
                     std::printf("error: illegal header size '%s'\n", value);
                     return 1;
                 }
@@ -215,6 +219,15 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::png:
                 settings->png = true;
                 break;
+            case option_kind::scale: {
+                uint32_t scale = 0;
+                if (!parse_number(value, largest_scale, &scale) || scale == 0) {
+                    std::printf("error: illegal scale '%s'\n", value);
+                    return 1;
+                }
+                settings->scale = static_cast<int>(scale);
+                break;
+            }
         }
     }
     if (settings->no_mask)

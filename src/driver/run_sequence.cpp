@@ -1,9 +1,11 @@
 #include "driver/run_sequence.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "driver/map_choice.h"
 #include "maps/image_buffer.h"
@@ -13,6 +15,9 @@
 #include "maps/map_renderer.h"
 #include "maps/sheet_export.h"
 #include "maps/tiled_export.h"
+#include "output/progress.h"
+#include "output/row_sink.h"
+#include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "png/png_file.h"
@@ -33,11 +38,13 @@ struct output_paths {
 struct run_buffers {
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    malloc_ptr<map_record> records;      // all 31 maps, loaded before the first is drawn
-    malloc_ptr<tiled_map_work> tiled;    // one map's Tiled record, reused for every map
-    malloc_ptr<uint8_t> picture_pixels;  // the pixels of image
-    image_buffer image;                  // one picture, reused for every map
+    malloc_ptr<map_record> records;    // all 31 maps, loaded before the first is drawn
+    malloc_ptr<tiled_map_work> tiled;  // one map's Tiled record, reused for every map
+    image_buffer picture;              // size, bit count and palette of every map; no pixels
+    malloc_ptr<uint8_t> band_pixels;   // one band of a map, reused for every band of every map
+    map_drawing drawing;               // the map being written
     output_paths paths;
+    progress_line progress;  // on standard error, while a map is drawn into its file
 };
 
 // Sets up the output paths for the output directory (none: the current directory).
@@ -138,13 +145,14 @@ int export_tilesets(const run_settings* settings, run_buffers* run) {
                          write_tileset_file(path, shapes, true, settings->overwrite));
 }
 
-// Writes one picture under its file name with the overwrite question. 0, or -1 after the
-// run's line for the file.
-int write_output(const run_settings* settings, output_paths* paths, const char* name,
-                 const image_buffer* image) {
-    const char* path = picture_path(paths, name, settings->png);
-    const picture_format format = settings->png ? picture_format::png : picture_format::bmp;
-    if (write_map_picture(path, image, settings->overwrite, format) < 0) {
+picture_format format_of(const run_settings* settings) {
+    return settings->png ? picture_format::png : picture_format::bmp;
+}
+
+// The run's line for the file at path, which write_map_picture or write_map_file returned
+// `written` for. 0, or -1 when the file was not written.
+int report_output(const run_settings* settings, const char* path, int written) {
+    if (written < 0) {
         std::printf(
             settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
             path);
@@ -155,20 +163,26 @@ int write_output(const run_settings* settings, output_paths* paths, const char* 
     return 0;
 }
 
+// Writes one tile sheet under its file name with the overwrite question. 0, or -1 after the
+// run's line for the file.
+int write_sheet(const run_settings* settings, output_paths* paths, const char* name,
+                const tile_sheet* sheet) {
+    image_buffer view;
+    if (view_sheet_as_image(sheet, &view) < 0)
+        return -1;
+    const char* path = picture_path(paths, name, settings->png);
+    // The sheets are never scaled: they must render back to the same maps.
+    const output_options options{format_of(settings), settings->overwrite, 1};
+    return report_output(settings, path, write_map_picture(path, &view, &options));
+}
+
 // Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.
 int export_sheets(const run_settings* settings, run_buffers* run) {
-    image_buffer view;
-    if (view_sheet_as_image(run->shapes.get(), &view) < 0 ||
-        write_output(settings, &run->paths, shape_sheet_file_name, &view) < 0) {
+    if (write_sheet(settings, &run->paths, shape_sheet_file_name, run->shapes.get()) < 0)
         return -1;
-    }
     if (run->masks.get()->pixels == nullptr)
         return 0;
-    if (view_sheet_as_image(run->masks.get(), &view) < 0 ||
-        write_output(settings, &run->paths, mask_sheet_file_name, &view) < 0) {
-        return -1;
-    }
-    return 0;
+    return write_sheet(settings, &run->paths, mask_sheet_file_name, run->masks.get());
 }
 
 // 0, or -1 after printing why.
@@ -210,21 +224,29 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
     return 0;
 }
 
-// Sizes the picture from the shape sheet (64 x 64 tiles) and allocates its pixels. 0 or -1.
-int size_picture(run_buffers* run) {
-    image_buffer* image = &run->image;
-    // The byte count must fit the picture's 32-bit size; tested before anything is allocated.
-    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, image) < 0) {
+// Sizes the maps' picture from the shape sheet (64 x 64 tiles) and allocates one band. 0 or -1.
+int size_picture(const run_settings* settings, run_buffers* run) {
+    // The byte count must fit the picture's 32-bit size, and the scaled picture the fields
+    // of the format; both tested before any map is written.
+    image_buffer* picture = &run->picture;
+    if (size_tile_picture(run->shapes.get(), map_columns, map_rows, picture) < 0) {
         std::puts("error: shape tiles too large for a map picture");
         return -1;
     }
-    run->picture_pixels.reset(static_cast<uint8_t*>(std::malloc(image->size)));
-    if (run->picture_pixels == nullptr) {
+    const auto scale = static_cast<uint64_t>(settings->scale);
+    if (!row_sink_fits(format_of(settings), picture->width * scale, picture->height * scale,
+                       picture->bit_count)) {
+        std::printf("error: scale %d makes the map pictures too large for %s\n", settings->scale,
+                    settings->png ? "PNG" : "BMP");
+        return -1;
+    }
+    const size_t band_bytes =
+        map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
+    run->band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+    if (run->band_pixels == nullptr) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    image->pixels = run->picture_pixels.get();
-    std::memset(image->pixels, 0, image->size);
     return 0;
 }
 
@@ -269,15 +291,96 @@ int export_tiled_maps(const run_settings* settings, run_buffers* run, const draw
     return 0;
 }
 
-// Draws and writes every chosen map. 0 or -1.
-int write_maps(const run_settings* settings, run_buffers* run, const draw_options* options) {
-    for (int row = 0; row < map_count; ++row) {
-        if (!map_chosen(settings, row))
-            continue;
+// What the second thread needs to make a map as a PNG in memory: its own drawing, band and
+// bytes; the sheets, records and picture it only reads.
+struct ahead_work {
+    const run_settings* settings;
+    const run_buffers* run;
+    draw_options draw;
+    map_drawing drawing;
+    malloc_ptr<uint8_t> band_pixels;
+    png_memory memory{};
+    ~ahead_work() { std::free(memory.bytes); }
+};
+
+// The second thread's job: map `row` made as a PNG in memory. 0 or -1, nothing printed.
+int make_map_ahead(void* context, int row, const std::atomic<bool>* stop) {
+    auto* work = static_cast<ahead_work*>(context);
+    const run_buffers* run = work->run;
+    prepare_map_drawing(&work->drawing, run->shapes.get(), run->masks.get(), &map_catalogue[row],
+                        &run->records.get()[row], &work->draw);
+    return draw_map_png_into(&work->memory, &work->drawing, &run->picture, work->band_pixels.get(),
+                             work->settings->scale, stop);
+}
+
+// The progress of the map being drawn into its file: the n-th of the count the run writes.
+struct map_progress {
+    progress_line* line;
+    int number;
+    int count;
+    const char* name;
+};
+
+void show_band_progress(void* context, int bands) {
+    const auto* map = static_cast<const map_progress*>(context);
+    show_progress(map->line, map->number, map->count, map->name, bands * 100 / map_rows,
+                  bands == map_rows);
+}
+
+// The first chosen map after row (-1: the first of all), or map_count when none is left.
+int next_chosen_map(const run_settings* settings, int row) {
+    do
+        ++row;
+    while (row < map_count && !map_chosen(settings, row));
+    return row;
+}
+
+// Draws and writes every chosen map in catalogue order; the first failure ends the run.
+// 0 or -1. A PNG run uses the second core: while this thread draws and compresses one map
+// into its file, the second thread makes the next one in memory, which this thread then
+// writes into its file in turn. Everything the user sees (questions, lines, files) comes
+// from this thread in catalogue order; a map the second thread could not make is made here.
+int write_maps(const run_settings* settings, run_buffers* run, const draw_options* draw) {
+    const output_options output{format_of(settings), settings->overwrite, settings->scale};
+    ahead_work work{settings, run, *draw, {}, nullptr};
+    std::optional<second_thread> helper;
+    if (settings->png) {
+        const size_t band_bytes =
+            map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
+        work.band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+        if (work.band_pixels != nullptr)
+            helper.emplace(make_map_ahead, &work);
+    }
+    const bool ahead = helper.has_value() && helper->started();
+    int count = 0;
+    for (int row = next_chosen_map(settings, -1); row < map_count;
+         row = next_chosen_map(settings, row))
+        ++count;
+    int given = -1;  // the map handed to the second thread
+    int number = 0;
+    for (int row = next_chosen_map(settings, -1); row < map_count;
+         row = next_chosen_map(settings, row)) {
+        ++number;
         const map_entry* entry = &map_catalogue[row];
-        draw_map(&run->image, run->shapes.get(), run->masks.get(), entry, &run->records.get()[row],
-                 options);
-        if (write_output(settings, &run->paths, entry->file_name, &run->image) < 0)
+        const char* path = picture_path(&run->paths, entry->file_name, settings->png);
+        int written = -1;
+        if (row == given && helper->take() == 0) {
+            written = write_map_bytes(path, &work.memory, &output);
+        } else {
+            const int next = next_chosen_map(settings, row);
+            if (ahead && row != given && next < map_count) {
+                given = next;
+                helper->give(given);
+            }
+            prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
+                                &run->records.get()[row], draw);
+            map_progress map{&run->progress, number, count, path};
+            const band_progress bands{show_band_progress, &map};
+            written = write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(),
+                                     &output, &bands);
+            clear_progress(&run->progress);
+        }
+        if (report_output(settings, path, written) < 0)
             return -1;
     }
     return 0;
@@ -287,6 +390,7 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
 
 int run_sequence(const run_settings* settings) {
     run_buffers run{};
+    start_progress(&run.progress);
     const draw_options options{settings->time_doors, settings->no_npcs, settings->no_shores};
     const bool draw = !settings->no_maps;
     // In this order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
@@ -295,7 +399,7 @@ int run_sequence(const run_settings* settings) {
         obtain_sheets(settings, &run) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
-        (!draw || size_picture(&run) == 0) &&
+        (!draw || size_picture(settings, &run) == 0) &&
         (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
         (!draw || write_maps(settings, &run, &options) == 0);

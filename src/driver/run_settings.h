@@ -26,6 +26,7 @@ struct run_settings {
     bool no_maps;            // write no map pictures (only the exports)
     uint32_t chosen_maps;    // the rows given with --map (bit r for row r), or 0 for every map
     bool png;                // write PNG files instead of BMP, under names ending in ".png"
+    int scale;               // maps written this many times larger (1 to 16)
     bool list_only;          // print the map catalogue and the root directory, write nothing
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end

@@ -1,12 +1,21 @@
-// Writing one map picture (or a tile sheet) to its BMP or PNG file, asking before an
-// existing file is replaced.
+// Writing one picture file, a map drawn band by band or a tile sheet, as BMP or PNG, after
+// asking whether it may be written.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 #include "maps/image_buffer.h"
+#include "maps/map_renderer.h"
+#include "output/row_sink.h"
 
-enum class picture_format { bmp, png };
+// How the run writes its pictures.
+struct output_options {
+    picture_format format;
+    bool overwrite;  // replace existing files without asking
+    int scale = 1;   // 1 to largest_scale: each pixel written as scale x scale pixels
+};
 
 // The question "may this file be written?", asked before any output file is opened: true
 // when nothing exists under the path, when overwrite is set, or when the user says yes to
@@ -23,8 +32,32 @@ using output_body = int (*)(FILE* file, const void* job);
 int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
                       const void* job);
 
-// 0 when the file was written and closed, -1 otherwise (also when the user said no).
-int write_map_picture(const char* path, const image_buffer* image, bool overwrite,
-                      picture_format format);
+// Writes a picture held in memory (a tile sheet seen through view_sheet_as_image). 0 when
+// the file was written and closed, -1 otherwise (also when the user said no).
+int write_map_picture(const char* path, const image_buffer* image, const output_options* options);
+
+// Told after each band of a map has been written, with the bands written so far (of 64).
+struct band_progress {
+    void (*band_written)(void* context, int bands);
+    void* context;
+};
+
+// Writes a map, drawing it a band at a time into band_pixels (tile_height rows of
+// map_row_bytes) in the order the file stores the bands, each band written as soon as it is
+// drawn. picture gives the size, bit count and palette; its pixels are not used. progress,
+// when given, hears of each band. 0 or -1, as write_map_picture.
+int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
+                   uint8_t* band_pixels, const output_options* options,
+                   const band_progress* progress = nullptr);
+
+// A map drawn as a PNG into memory (its bytes replace what memory held), for another thread
+// than the one that prints: nothing is printed; it gives up when *stop is set. 0 or -1.
+int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const image_buffer* picture,
+                      uint8_t* band_pixels, int scale, const std::atomic<bool>* stop);
+
+// Writes a PNG made by draw_map_png_into as the map's file, with the question and the
+// lines of write_map_file. 0 or -1.
+int write_map_bytes(const char* path, const png_memory* memory, const output_options* options);
+
 // True for yes, false for no (end of input counts as no).
 bool ask_yes_no(const char* prompt);

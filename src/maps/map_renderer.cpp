@@ -130,10 +130,7 @@ void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_
         overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
 }
 
-}  // namespace
-
-void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,
-              const map_entry* entry, const map_record* record, const draw_options* options) {
+draw_geometry geometry_of(const tile_sheet* shapes) {
     draw_geometry g;
     g.tile_width = shapes->tile_width;
     g.tile_height = shapes->tile_height;
@@ -142,22 +139,48 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
     g.sheet_stride = g.tile_row_bytes * sheet_tiles_per_row;
     g.mask_stride = static_cast<size_t>(g.tile_width) * sheet_tiles_per_row;
     g.image_stride = g.tile_row_bytes * map_columns;
-    const uint8_t* mask_pixels = masks != nullptr ? masks->pixels : nullptr;
+    return g;
+}
 
-    map_cells decided;
-    decide_map_cells(entry, record, options, &decided);
+}  // namespace
 
-    // The picture is drawn a pixel row at a time, so that it is written front to back.
+void prepare_map_drawing(map_drawing* drawing, const tile_sheet* shapes, const tile_sheet* masks,
+                         const map_entry* entry, const map_record* record,
+                         const draw_options* options) {
+    drawing->shapes = shapes;
+    drawing->masks = masks;
+    decide_map_cells(entry, record, options, &drawing->cells);
+}
+
+size_t map_row_bytes(const tile_sheet* shapes) {
+    return geometry_of(shapes).image_stride;
+}
+
+void draw_map_band(const map_drawing* drawing, int band, uint8_t* first_row, ptrdiff_t stride) {
+    const draw_geometry g = geometry_of(drawing->shapes);
+    const uint8_t* mask_pixels = drawing->masks != nullptr ? drawing->masks->pixels : nullptr;
     cell_sources cells[map_columns];
-    for (int y = 0; y < map_rows; ++y) {
-        for (int x = 0; x < map_columns; ++x) {
-            const map_cell& cell = decided.cells[y][x];
-            cells[x] = cell_from_tiles(cell.base, cell.shore, cell.npc, shapes, mask_pixels, g);
-        }
-        uint8_t* target = image->pixels + static_cast<size_t>(y) * g.tile_height * g.image_stride;
-        for (int r = 0; r < g.tile_height; ++r, target += g.image_stride) {
-            for (int x = 0; x < map_columns; ++x)
-                draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
-        }
+    for (int x = 0; x < map_columns; ++x) {
+        const map_cell& cell = drawing->cells.cells[band][x];
+        cells[x] =
+            cell_from_tiles(cell.base, cell.shore, cell.npc, drawing->shapes, mask_pixels, g);
+    }
+    // A pixel row at a time, across all 64 cells, so that each row is written front to back.
+    uint8_t* target = first_row;
+    for (int r = 0; r < g.tile_height; ++r, target += stride) {
+        for (int x = 0; x < map_columns; ++x)
+            draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
+    }
+}
+
+void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,
+              const map_entry* entry, const map_record* record, const draw_options* options) {
+    map_drawing drawing;
+    prepare_map_drawing(&drawing, shapes, masks, entry, record, options);
+    const size_t row_bytes = map_row_bytes(shapes);
+    const size_t band_bytes = row_bytes * static_cast<size_t>(shapes->tile_height);
+    for (int band = 0; band < map_rows; ++band) {
+        draw_map_band(&drawing, band, image->pixels + band * band_bytes,
+                      static_cast<ptrdiff_t>(row_bytes));
     }
 }

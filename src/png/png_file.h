@@ -43,6 +43,35 @@ int write_png(FILE* stream, const bitmap_header* header, const palette_entry* pa
 int write_png_rgba(FILE* stream, const bitmap_header* header, const palette_entry* palette,
                    const uint8_t* pixels, const uint8_t* clear);
 
+// The same picture written as it comes, a band of rows at a time, without a picture in
+// memory: start_png writes the header and sets up libpng, write_png_rows takes rows in
+// write_png's layout (row i at first_row + i * stride; a zero stride repeats one row), top
+// row first, and finish_png ends the file. *writer_slot receives a writer, which belongs to
+// the caller (free_png_writer) even when start_png fails. After a failure the writer takes
+// nothing more. Each returns 0 or a png_* result, after one line.
+struct png_row_writer;
+// True when libpng writes a picture of this width and height (both 1 up to its limit).
+bool png_size_fits(uint64_t width, uint64_t height);
+int start_png(FILE* stream, const bitmap_header* header, const palette_entry* palette,
+              png_row_writer** writer_slot);
+
+// A PNG file's bytes in memory, in a buffer from malloc that grows as they come (the owner
+// frees bytes); size counts the bytes written.
+struct png_memory {
+    uint8_t* bytes;
+    size_t size;
+    size_t capacity;
+};
+// As start_png, the file's bytes appended to memory instead of a stream, for a picture made
+// on another thread than the one that prints: this writer prints nothing, a failure is only
+// its result.
+int start_png_into(png_memory* memory, const bitmap_header* header, const palette_entry* palette,
+                   png_row_writer** writer_slot);
+int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
+                   uint32_t count);
+int finish_png(png_row_writer* writer);
+void free_png_writer(png_row_writer* writer);
+
 // Reads a whole PNG file, signature first, into what read_bitmap gives for the equivalent
 // uncompressed BMP: the header of that BMP, a palette of 2^bits entries (1, 4 and 8 bits)
 // and the pixels in write_bitmap's layout. Palette pictures keep their indices and palette

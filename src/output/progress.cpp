@@ -1,0 +1,69 @@
+#include "output/progress.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define vornakest_isatty _isatty
+#define vornakest_fileno _fileno
+#else
+#include <unistd.h>
+#define vornakest_isatty isatty
+#define vornakest_fileno fileno
+#endif
+
+namespace {
+
+bool is_terminal(FILE* stream) {
+    return vornakest_isatty(vornakest_fileno(stream)) != 0;
+}
+
+// Overwrites the line on the terminal with blanks and returns to its start.
+void blank_line(size_t length) {
+    std::fputc('\r', stderr);
+    for (size_t i = 0; i < length; ++i) std::fputc(' ', stderr);
+    std::fputc('\r', stderr);
+}
+
+}  // namespace
+
+void start_progress(progress_line* progress) {
+    *progress = progress_line{};
+    progress->enabled = is_terminal(stderr);
+    if (progress->enabled && is_terminal(stdout))
+        std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+}
+
+void show_progress(progress_line* progress, int map, int count, const char* name, int percent,
+                   bool force) {
+    if (!progress->enabled)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && progress->shown != 0 && now - progress->last < std::chrono::milliseconds(250))
+        return;
+    if (progress->shown == 0)
+        std::fflush(stdout);  // the run's lines so far, before the progress line stands
+    progress->last = now;
+    char text[160];
+    const int length =
+        std::snprintf(text, sizeof text, "map %d of %d: %s, %d%%", map, count, name, percent);
+    const size_t written = length < 0                                  ? 0
+                           : static_cast<size_t>(length) < sizeof text ? length
+                                                                       : sizeof text - 1;
+    std::fputc('\r', stderr);
+    std::fputs(text, stderr);
+    // Blanks over the rest of a longer line before.
+    for (size_t i = written; i < progress->shown; ++i) std::fputc(' ', stderr);
+    std::fflush(stderr);
+    progress->shown = written > progress->shown ? written : progress->shown;
+}
+
+void clear_progress(progress_line* progress) {
+    if (progress->shown != 0) {
+        blank_line(progress->shown);
+        std::fflush(stderr);
+        progress->shown = 0;
+    }
+    if (progress->enabled)
+        std::fflush(stdout);
+}
