@@ -329,8 +329,7 @@ void show_band_progress(void* context, int bands) {
 
 // The first chosen map after row (-1: the first of all), or map_count when none is left.
 int next_chosen_map(const run_settings* settings, int row) {
-    do
-        ++row;
+    do ++row;
     while (row < map_count && !map_chosen(settings, row));
     return row;
 }
