@@ -329,9 +329,9 @@ void show_band_progress(void* context, int bands) {
 
 // The first chosen map after row (-1: the first of all), or map_count when none is left.
 int next_chosen_map(const run_settings* settings, int row) {
-    do ++row;
-    while (row < map_count && !map_chosen(settings, row));
-    return row;
+    int next = row + 1;
+    while (next < map_count && !map_chosen(settings, next)) ++next;
+    return next;
 }
 
 // Draws and writes every chosen map in catalogue order; the first failure ends the run.

@@ -2,21 +2,9 @@
 
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#define vornakest_isatty _isatty
-#define vornakest_fileno _fileno
-#else
-#include <unistd.h>
-#define vornakest_isatty isatty
-#define vornakest_fileno fileno
-#endif
+#include "platform/platform.h"
 
 namespace {
-
-bool is_terminal(FILE* stream) {
-    return vornakest_isatty(vornakest_fileno(stream)) != 0;
-}
 
 // Overwrites the line on the terminal with blanks and returns to its start.
 void blank_line(size_t length) {
@@ -29,8 +17,8 @@ void blank_line(size_t length) {
 
 void start_progress(progress_line* progress) {
     *progress = progress_line{};
-    progress->enabled = is_terminal(stderr);
-    if (progress->enabled && is_terminal(stdout))
+    progress->enabled = platform_is_terminal(stderr);
+    if (progress->enabled && platform_is_terminal(stdout))
         std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 // True when something (a file, a directory, anything) exists under the path.
 bool platform_path_exists(const char* path);
@@ -28,3 +29,6 @@ bool platform_is_path_separator(char c);
 // names either the old file or the new one, never a partial one (both must be on the same
 // volume). 0, or -1 after printing why.
 int platform_replace_file(const char* from, const char* to);
+
+// True when the stream is connected to a terminal (a console on Windows).
+bool platform_is_terminal(FILE* stream);

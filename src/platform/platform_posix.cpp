@@ -1,5 +1,6 @@
 // The platform calls on POSIX systems.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,4 +59,8 @@ int platform_replace_file(const char* from, const char* to) {
         return -1;
     }
     return 0;
+}
+
+bool platform_is_terminal(FILE* stream) {
+    return isatty(fileno(stream)) != 0;
 }

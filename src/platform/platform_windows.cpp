@@ -1,6 +1,7 @@
 // The platform calls on Windows. Paths arrive in the ANSI code page, as the C runtime's
 // fopen reads them; the checks and the move convert them to UTF-16 the same way, so that
 // they find the same files as fopen does.
+#include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -93,4 +94,8 @@ int platform_replace_file(const char* from, const char* to) {
         return -1;
     }
     return 0;
+}
+
+bool platform_is_terminal(FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
 }
