@@ -34,6 +34,7 @@ struct cli_case {
 TEST(CommandLine, RefusalsPrintOneLineAndExitOne) {
     const std::vector<cli_case> cases = {
         {{"-?"}, usage_text},
+        {{"-h"}, usage_text},
         {{"--help"}, usage_text},
         {{"-n", "--help"}, usage_text},
         {{"--help", "bare-name"}, usage_text},

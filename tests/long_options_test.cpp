@@ -82,7 +82,9 @@ TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
         {{"--output-dir", "nowhere", "-d", "missing.fdi"},
          "error: output directory 'nowhere' not found\n",
          1},
-        {{"--output-dir", "plain-file"}, "error: output directory 'plain-file' not found\n", 1},
+        {{"--output-dir", "plain-file"},
+         "error: output directory 'plain-file' is not a folder\n",
+         1},
         {{"--output-dir", ""}, "error: output directory '' not found\n", 1},
     };
     scratch_dir dir;

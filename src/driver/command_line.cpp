@@ -56,7 +56,7 @@ constexpr option_row option_table[] = {
     {{"-n", "--no-npcs"}, option_kind::no_npcs, nullptr},
     {{"-t", "--time-doors"}, option_kind::time_doors, nullptr},
     {{"--overwrite"}, option_kind::overwrite, nullptr},
-    {{"-?", "--help"}, option_kind::help, nullptr},
+    {{"-?", "-h", "--help"}, option_kind::help, nullptr},
     // Long options only, documented in the README and the manual page; the usage text
     // lists the options above.
     {{"--output-dir"}, option_kind::output_dir, "error: no output directory name"},
@@ -104,6 +104,41 @@ bool parse_number(const char* text, uint32_t largest, uint32_t* number) {
     }
     *number = value;
     return true;
+}
+
+// The scale of --scale, 1 to largest_scale; each kind of mistake gets its own line. 0, or
+// -1 after the line.
+int parse_scale(const char* text, int* scale) {
+    if (*text == '\0') {
+        std::puts("error: empty scale");
+        return -1;
+    }
+    const bool negative = *text == '-';
+    const char* digits = negative ? text + 1 : text;
+    bool all_digits = *digits != '\0';
+    for (const char* c = digits; *c != '\0'; ++c) all_digits = all_digits && *c >= '0' && *c <= '9';
+    if (!all_digits) {
+        std::printf("error: illegal scale '%s'\n", text);
+        return -1;
+    }
+    // Digit by digit, stopping past the largest scale, so that no long number wraps around.
+    int value = 0;
+    for (const char* c = digits; *c != '\0' && value <= largest_scale; ++c)
+        value = value * 10 + (*c - '0');
+    if (negative && value != 0) {
+        std::printf("error: scale '%s' is negative; the smallest is 1\n", text);
+        return -1;
+    }
+    if (value == 0) {
+        std::printf("error: scale '%s' is too small; the smallest is 1\n", text);
+        return -1;
+    }
+    if (value > largest_scale) {
+        std::printf("error: scale '%s' is too large; the largest is %d\n", text, largest_scale);
+        return -1;
+    }
+    *scale = value;
+    return 0;
 }
 
 }  // namespace
@@ -219,15 +254,10 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::png:
                 settings->png = true;
                 break;
-            case option_kind::scale: {
-                uint32_t scale = 0;
-                if (!parse_number(value, largest_scale, &scale) || scale == 0) {
-                    std::printf("error: illegal scale '%s'\n", value);
+            case option_kind::scale:
+                if (parse_scale(value, &settings->scale) < 0)
                     return 1;
-                }
-                settings->scale = static_cast<int>(scale);
                 break;
-            }
         }
     }
     if (settings->no_mask)

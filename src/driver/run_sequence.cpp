@@ -51,7 +51,10 @@ struct run_buffers {
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths) {
     if (directory != nullptr && !platform_is_directory(directory)) {
-        std::printf("error: output directory '%s' not found\n", directory);
+        std::printf(platform_path_exists(directory)
+                        ? "error: output directory '%s' is not a folder\n"
+                        : "error: output directory '%s' not found\n",
+                    directory);
         return -1;
     }
     size_t longest = 0;
