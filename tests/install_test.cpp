@@ -71,7 +71,7 @@ TEST(Install, ExecutableAndManualPageRender) {
                                  "--header-size BYTES",
                                  "--list",
                                  "--verbose",
-                                 "-?, --help",
+                                 "-?, -h, --help",
                                  "--version",
                                  "u2.shapes.bmp",
                                  "u2.masks.bmp",

@@ -58,9 +58,19 @@ int load_image_file(fat_volume* volume, const char* path) {
         std::printf("unsupported image '%s'\n", path);
     } else {
         volume->file_size = static_cast<int32_t>(end);
-        // At least one byte, so that an empty file fails as a short read on every platform.
-        volume->image = static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
-        if (volume->image == nullptr) {
+        // Mapped where the system can: only the sectors read (FAT, folders, the game's files)
+        // then take memory, not the whole image.
+        if (end > 0)
+            volume->image = platform_map_file_copy(file, static_cast<size_t>(end));
+        volume->image_mapped = volume->image != nullptr;
+        // Otherwise read whole; at least one byte, so that an empty file fails as a short read
+        // on every platform.
+        if (!volume->image_mapped)
+            volume->image =
+                static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
+        if (volume->image_mapped) {
+            result = 0;
+        } else if (volume->image == nullptr) {
             std::puts("memory exhausted!");
         } else if (std::fread(volume->image, static_cast<size_t>(end), 1, file) != 1) {
             std::printf("read error '%s'\n", path);
@@ -123,7 +133,10 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
 }
 
 void fat_volume_free(fat_volume* volume, int free_record) {
-    std::free(volume->image);
+    if (volume->image_mapped)
+        platform_unmap_file_copy(volume->image, static_cast<size_t>(volume->file_size));
+    else
+        std::free(volume->image);
     std::free(volume->fat);
     if (free_record != 0) {
         std::free(volume);

@@ -25,6 +25,7 @@ struct fat_volume {
     uint32_t header_offset;  // byte position of logical sector 0 in the image file
     int32_t file_size;       // size of the whole image file
     uint8_t* image;          // owned: file_size bytes, container header included
+    bool image_mapped;       // image is a private mapping of the file, not from malloc
     int32_t cluster_count;   // entries of fat; cluster numbers 2 .. cluster_count-1 map to sectors
     int32_t* fat;            // owned: the 12-bit FAT value of each cluster
     fat_geometry geometry;   // chosen by the image's size

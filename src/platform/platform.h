@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // True when something (a file, a directory, anything) exists under the path.
@@ -32,3 +33,10 @@ int platform_replace_file(const char* from, const char* to);
 
 // True when the stream is connected to a terminal (a console on Windows).
 bool platform_is_terminal(FILE* stream);
+
+// The first size bytes of an open file as private, writable memory: changes stay in memory,
+// and only the pages that are read take memory (a mapping, on POSIX systems). Null where the
+// file cannot be mapped (and always on Windows): the caller then reads the file itself.
+uint8_t* platform_map_file_copy(FILE* file, size_t size);
+// Releases a result of platform_map_file_copy of that size.
+void platform_unmap_file_copy(uint8_t* bytes, size_t size);

@@ -99,3 +99,10 @@ int platform_replace_file(const char* from, const char* to) {
 bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
+
+// The image is small; reading it whole keeps this side simple.
+uint8_t* platform_map_file_copy(FILE*, size_t) {
+    return nullptr;
+}
+
+void platform_unmap_file_copy(uint8_t*, size_t) {}
