@@ -379,7 +379,7 @@ protected:
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         bool seen = false;
         while (!(seen = ready()) && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
