@@ -150,7 +150,7 @@ int platform_create_temp_file(const char* final_path, platform_temp_file* temp) 
             return -1;
         }
     }
-    // The old file's permissions, where they can be set (an owner's bits always can).
+    // The old file's permissions, as far as they can be set.
     if (replacing)
         fchmod(fd, old.st_mode & 0777);
     temp->file = fdopen(fd, "wb");
