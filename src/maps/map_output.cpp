@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
+#include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
 
@@ -32,6 +34,9 @@ bool confirm_output_overwrite(const char* path, bool overwrite) {
     return ask_yes_no("overwrite ?");
 }
 
+// A name that stands for a regular file, or for none yet, is written under a temporary name
+// beside the file and moved over it only when complete, so that it always holds either what
+// was there before or the whole new file; any other (a device, a FIFO) is written directly.
 int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
                       const void* job) {
     if (!confirm_output_overwrite(path, overwrite))
@@ -39,7 +44,14 @@ int write_output_file(const char* path, bool overwrite, const char* kind, output
     // Declared before the file, so that it outlives the stream: bands smaller than it (a 4-bit
     // band of 32 KiB) reach the file two or more at a time.
     char stream_buffer[64 * 1024];
-    scoped_file file(std::fopen(path, "wb"));
+    const malloc_ptr<char> final_path(platform_replaceable_file(path));
+    platform_temp_file temp{nullptr, nullptr, -1};
+    FILE* opened = nullptr;
+    if (final_path == nullptr)
+        opened = std::fopen(path, "wb");
+    else if (platform_create_temp_file(final_path.get(), &temp) == 0)
+        opened = std::exchange(temp.file, nullptr);  // closed here, before the commit
+    scoped_file file(opened);
     if (file.get() == nullptr) {
         std::printf("error: open '%s'\n", path);
         return -1;
@@ -48,8 +60,17 @@ int write_output_file(const char* path, bool overwrite, const char* kind, output
     bool written = body(file.get(), job) >= 0;
     written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     written = file.close() && written;
+    if (final_path != nullptr) {
+        if (written)
+            written = platform_commit_temp_file(&temp, final_path.get()) == 0;
+        else
+            platform_discard_temp_file(&temp);
+    }
     if (!written) {
-        std::printf("error: write %s '%s'\n", kind, path);
+        if (kind != nullptr)
+            std::printf("error: write %s '%s'\n", kind, path);
+        else
+            std::printf("error: write '%s'\n", path);
         return -1;
     }
     return 0;

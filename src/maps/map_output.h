@@ -28,7 +28,9 @@ using output_body = int (*)(FILE* file, const void* job);
 // One output file: the overwrite question, then body on the file opened for writing, then
 // flush and close. A write can fail late (a full disk shows when the buffer is flushed or the
 // file closed), so the file counts as written only when every step, the close included,
-// succeeded; otherwise "error: write KIND 'PATH'". 0, or -1 (also when the user said no).
+// succeeded; otherwise "error: write KIND 'PATH'" ("error: write 'PATH'" for a null kind).
+// A regular file is written under a temporary name and replaces the old one only when
+// complete: on any failure the name keeps what it held. 0, or -1 (also when the user said no).
 int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
                       const void* job);
 

@@ -1,5 +1,6 @@
 // Stand-ins for the few calls the program needs beyond standard C++: file status,
-// case-folding comparison, string duplication, path separators and replacing a file.
+// case-folding comparison, string duplication, path separators, replacing a file and the
+// temporary files that output files are written to before they replace their final names.
 // platform_posix.cpp and platform_windows.cpp implement them; CMake compiles the one that
 // matches the target system.
 #pragma once
@@ -40,3 +41,37 @@ bool platform_is_terminal(FILE* stream);
 uint8_t* platform_map_file_copy(FILE* file, size_t size);
 // Releases a result of platform_map_file_copy of that size.
 void platform_unmap_file_copy(uint8_t* bytes, size_t size);
+// An output file written under a temporary name in the folder of its final name, or with no
+// name at all where the system allows it (Linux's O_TMPFILE, which leaves nothing behind even
+// when the process is killed), and given the final name only once it is complete.
+struct platform_temp_file {
+    FILE* file;       // open for binary writing; the caller closes it before the commit
+    char* temp_path;  // the temporary name (heap), or null while the file has none
+    int link_fd;      // a second descriptor of a file without a name, to name it by; or -1
+};
+
+// The temporary names: the final name followed by this and six letters or digits, as
+// "u2.Legends.bmp.tmp-a8Xk2Q".
+constexpr const char* platform_temp_infix = ".tmp-";
+
+// What an output name stands for: a heap copy (release with free) of the path of the regular
+// file to replace, symbolic links followed (so that a link stays a link and its target is
+// replaced), or of the path where a new file is to be made; null when the name stands for
+// something else (a directory, a device, a FIFO), cannot be looked at, or memory is exhausted.
+// Such a name is opened and written directly.
+char* platform_replaceable_file(const char* path);
+
+// Makes an empty temporary file for writing in the folder of final_path (a result of
+// platform_replaceable_file). It gets the permissions of the file it will replace, or the ones
+// a new file gets (0666 less the umask). Refused, as opening final_path for writing would be,
+// when the file there cannot be written. 0, or -1 with errno set and nothing printed (the
+// caller names what could not be opened, as for fopen).
+int platform_create_temp_file(const char* final_path, platform_temp_file* temp);
+
+// Gives the temporary file, complete and closed, the final name in one step, replacing what
+// was there; on failure removes it and leaves the final name as it was. 0, or -1 after
+// printing why.
+int platform_commit_temp_file(platform_temp_file* temp, const char* final_path);
+
+// Closes the temporary file when still open and removes it.
+void platform_discard_temp_file(platform_temp_file* temp);

@@ -1,16 +1,20 @@
 // The platform calls on Windows. Paths arrive in the ANSI code page, as the C runtime's
 // fopen reads them; the checks and the move convert them to UTF-16 the same way, so that
 // they find the same files as fopen does.
+#include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/temp_name.h"
 
 namespace {
 
@@ -106,3 +110,80 @@ uint8_t* platform_map_file_copy(FILE*, size_t) {
 }
 
 void platform_unmap_file_copy(uint8_t*, size_t) {}
+
+// Symbolic links are not followed here: the C runtime's status calls see through them, and
+// the move replaces the link itself.
+char* platform_replaceable_file(const char* path) {
+    const unsigned mode = file_mode(path);
+    const size_t length = std::strlen(path);
+    // A new file is made under a name; "" or "folder\" name none.
+    const bool names_file = length > 0 && !platform_is_path_separator(path[length - 1]);
+    if (mode == 0 ? names_file : (mode & _S_IFMT) == _S_IFREG)
+        return platform_strdup(path);
+    return nullptr;
+}
+
+int platform_create_temp_file(const char* final_path, platform_temp_file* temp) {
+    *temp = platform_temp_file{nullptr, nullptr, -1};
+    malloc_ptr<wchar_t> wide_final = wide_path(final_path);
+    if (wide_final == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct _stat64 old;
+    const bool replacing = _wstat64(wide_final.get(), &old) == 0;
+    // fopen refuses a read-only file; replacing it must not get past that.
+    if (replacing && _waccess(wide_final.get(), 2) != 0)
+        return -1;
+    int fd = -1;
+    std::string name;
+    for (int attempt = 0; fd < 0 && attempt < temp_name_attempts; ++attempt) {
+        name = temp_file_name(final_path);
+        malloc_ptr<wchar_t> wide_name = wide_path(name.c_str());
+        if (wide_name == nullptr) {
+            errno = EINVAL;
+            return -1;
+        }
+        fd = _wopen(wide_name.get(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                    _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+    temp->temp_path = platform_strdup(name.c_str());
+    temp->file = temp->temp_path != nullptr ? _fdopen(fd, "wb") : nullptr;
+    if (temp->file == nullptr) {
+        _close(fd);
+        malloc_ptr<wchar_t> wide_name = wide_path(name.c_str());
+        if (wide_name != nullptr)
+            _wunlink(wide_name.get());
+        std::free(temp->temp_path);
+        temp->temp_path = nullptr;
+        errno = ENOMEM;
+        return -1;
+    }
+    return 0;
+}
+
+int platform_commit_temp_file(platform_temp_file* temp, const char* final_path) {
+    const int result = platform_replace_file(temp->temp_path, final_path);
+    if (result == 0) {
+        std::free(temp->temp_path);
+        temp->temp_path = nullptr;
+    }
+    platform_discard_temp_file(temp);
+    return result;
+}
+
+void platform_discard_temp_file(platform_temp_file* temp) {
+    if (temp->file != nullptr)
+        std::fclose(temp->file);
+    if (temp->temp_path != nullptr) {
+        malloc_ptr<wchar_t> wide_name = wide_path(temp->temp_path);
+        if (wide_name != nullptr)
+            _wunlink(wide_name.get());
+    }
+    std::free(temp->temp_path);
+    *temp = platform_temp_file{nullptr, nullptr, -1};
+}

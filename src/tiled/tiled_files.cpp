@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "maps/map_output.h"
+
 // Every element and attribute goes through libxml2's text writer, which escapes the values.
 // A document is composed in memory and written to its file only when complete.
 
@@ -91,8 +93,14 @@ int start_document(xml_out* out) {
     return 0;
 }
 
-// Ends the document and writes it to the file; releases it either way. 0, or -1 after printing
-// why.
+int write_buffer_body(std::FILE* file, const void* job) {
+    const auto buffer = static_cast<const xmlBuffer*>(job);
+    const auto length = static_cast<size_t>(xmlBufferLength(buffer));
+    return std::fwrite(xmlBufferContent(buffer), 1, length, file) == length ? 0 : -1;
+}
+
+// Ends the document and writes it to the file as every output file is written (the caller
+// has asked the overwrite question); releases it either way. 0, or -1 after printing why.
 int save_document(xml_out* out, const char* path) {
     if (!out->failed)
         note(out, xmlTextWriterEndDocument(out->writer));
@@ -102,19 +110,7 @@ int save_document(xml_out* out, const char* path) {
         std::printf("error: compose '%s'\n", path);
         result = -1;
     } else {
-        std::FILE* file = std::fopen(path, "wb");
-        if (file == nullptr) {
-            std::printf("error: open '%s'\n", path);
-            result = -1;
-        } else {
-            const auto length = static_cast<size_t>(xmlBufferLength(out->buffer));
-            const bool written =
-                std::fwrite(xmlBufferContent(out->buffer), 1, length, file) == length;
-            if (std::fclose(file) != 0 || !written) {
-                std::printf("error: write '%s'\n", path);
-                result = -1;
-            }
-        }
+        result = write_output_file(path, true, nullptr, write_buffer_body, out->buffer);
     }
     xmlBufferFree(out->buffer);
     return result;

@@ -3,9 +3,15 @@
 // tests/platform_test.cpp). Works in the current folder, which must be empty; prints a line
 // for each check, and the lines of the failing moves, and ends with status 1 when a check
 // failed.
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -87,5 +93,44 @@ int main() {
     check("replace with names beyond ASCII",
           platform_replace_file("source\xE9", "target\xE9") == 0 &&
               read_text("target\xE9") == "accented" && !platform_path_exists("source\xE9"));
+
+    // Output files: what a name stands for, and a temporary file beside it that replaces the
+    // file when committed and leaves it alone when discarded.
+    struct replaceable_case {
+        const char* path;
+        bool replaceable;
+    };
+    const replaceable_case names[] = {
+        {"file", true}, {"missing", true}, {"folder", false}, {"missing\\", false}, {"", false},
+    };
+    for (const replaceable_case& c : names) {
+        char* stands_for = platform_replaceable_file(c.path);
+        check(std::string("replaceable '") + c.path + "'",
+              c.replaceable ? stands_for != nullptr && std::string(stands_for) == c.path
+                            : stands_for == nullptr);
+        std::free(stands_for);
+    }
+    write_text("file", "old");
+    platform_temp_file temp;
+    bool made = platform_create_temp_file("file", &temp) == 0;
+    const std::string temp_name = made ? temp.temp_path : "";
+    made = made && temp_name.size() == std::strlen("file.tmp-XXXXXX") &&
+           temp_name.rfind("file.tmp-", 0) == 0 && std::fputs("new", temp.file) >= 0 &&
+           std::fclose(std::exchange(temp.file, nullptr)) == 0;
+    check("temporary file made", made && read_text("file") == "old");
+    check("temporary file committed", made && platform_commit_temp_file(&temp, "file") == 0 &&
+                                          read_text("file") == "new" &&
+                                          !platform_path_exists(temp_name.c_str()));
+    made = platform_create_temp_file("file", &temp) == 0;
+    const std::string discarded = made ? temp.temp_path : "";
+    made = made && std::fputs("lost", temp.file) >= 0;
+    platform_discard_temp_file(&temp);
+    check("temporary file discarded",
+          made && read_text("file") == "new" && !platform_path_exists(discarded.c_str()));
+    // A read-only file is refused, as fopen refuses it.
+    _chmod("file", _S_IREAD);
+    check("read-only file refused", platform_create_temp_file("file", &temp) == -1 &&
+                                        temp.file == nullptr && read_text("file") == "new");
+    _chmod("file", _S_IREAD | _S_IWRITE);
     return failures == 0 ? 0 : 1;
 }

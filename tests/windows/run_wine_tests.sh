@@ -129,6 +129,15 @@ ok replace into a missing folder
 error: replace 'folder' with 'source' - REASON
 ok replace over a folder
 ok replace with names beyond ASCII
+ok replaceable 'file'
+ok replaceable 'missing'
+ok replaceable 'folder'
+ok replaceable 'missing\'
+ok replaceable ''
+ok temporary file made
+ok temporary file committed
+ok temporary file discarded
+ok read-only file refused
 EOF
     fail "platform_check: the output differs"
 fi

@@ -1,0 +1,35 @@
+#include "platform/temp_name.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace {
+
+// SplitMix64: spreads the bits of a counter and the clock over the whole number.
+uint64_t mix(uint64_t value) {
+    value += 0x9E3779B97F4A7C15u;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
+    return value ^ (value >> 31);
+}
+
+}  // namespace
+
+std::string temp_file_name(const char* final_path) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static uint64_t counter = 0;
+    // The clock tells processes apart, the counter calls; the address of a local adds the
+    // layout randomisation of the process. Uniqueness itself comes from the exclusive create.
+    const int local = 0;
+    uint64_t bits = mix(++counter ^
+                        mix(static_cast<uint64_t>(
+                            std::chrono::high_resolution_clock::now().time_since_epoch().count())) ^
+                        reinterpret_cast<uintptr_t>(&local));
+    std::string name = std::string(final_path) + platform_temp_infix;
+    for (int i = 0; i < 6; ++i, bits /= sizeof letters - 1)
+        name += letters[bits % (sizeof letters - 1)];
+    return name;
+}
