@@ -11,6 +11,7 @@
 // what its calls cost and not a copy of a megabyte. Layout 3 opens the rest of the input
 // as it is, so that sizes the program refuses are tried too; an input of exactly an
 // accepted image size is opened as it is as well.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,7 @@ void undo_changes(undo_log* log, fat_volume* volume) {
 struct base_disk {
     fat_volume volume;
     std::vector<uint8_t> image;  // the image as opened, to check the restore against
+    std::vector<int32_t> fat;    // its decoded FAT
 };
 
 base_disk base_disks[fuzz_layout_count];
@@ -181,10 +183,13 @@ bool is_whole_image_size(size_t size) {
     return false;
 }
 
-// Writes the input's patches over the image, saving what they cover.
-void apply_patches(fuzz_input* input, fat_volume* volume, undo_log* log) {
+// Writes the input's patches over the image, saving what they cover. True when one of them
+// reached the FATs.
+bool apply_patches(fuzz_input* input, fat_volume* volume, undo_log* log) {
+    bool fats_patched = false;
     while (fuzz_bytes_left(input) > 0) {
         const auto region = static_cast<fuzz_region>(fuzz_take_byte(input) % fuzz_region_count);
+        fats_patched = fats_patched || region == fuzz_region::fats;
         const fuzz_span span = fuzz_region_span(volume, region);
         const size_t offset = fuzz_take_le32(input) % span.length;
         size_t length = fuzz_take_byte(input);
@@ -195,6 +200,7 @@ void apply_patches(fuzz_input* input, fat_volume* volume, undo_log* log) {
         save_bytes(log, volume, span.start + offset, length);
         fuzz_take_bytes(input, volume->image + span.start + offset, length);
     }
+    return fats_patched;
 }
 
 }  // namespace
@@ -208,6 +214,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                    fuzz_header_offset) < 0) {
             fuzz_fail("a base image does not open");
         }
+        disk.fat.assign(disk.volume.fat, disk.volume.fat + disk.volume.cluster_count);
     }
     return 0;
 }
@@ -226,12 +233,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base_disk& disk = base_disks[layout];
     fat_volume* volume = &disk.volume;
     static undo_log log;
-    apply_patches(&input, volume, &log);
-    // The FAT is decoded as opening the patched image would decode it.
-    std::free(volume->fat);
-    volume->fat = nullptr;
-    if (fat_decode_table(volume) < 0)
-        fuzz_fail("the FAT of an accepted layout does not decode");
+    // The FAT is decoded as opening the patched image would decode it; an input that left the
+    // FATs alone gets the base image's table back (decoding costs a sixth of an input).
+    if (apply_patches(&input, volume, &log)) {
+        std::free(volume->fat);
+        volume->fat = nullptr;
+        if (fat_decode_table(volume) < 0)
+            fuzz_fail("the FAT of an accepted layout does not decode");
+    } else {
+        std::copy(disk.fat.begin(), disk.fat.end(), volume->fat);
+    }
     exercise(volume, &log);
     undo_changes(&log, volume);
 
