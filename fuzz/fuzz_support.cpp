@@ -6,52 +6,196 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <filesystem>
+
+#include "bytes/little_endian.h"
+#include "fat12_builder.h"
+#include "tiles/bitmap_tiles.h"
 
 namespace {
 
-// Disk bytes behind the container header, by layout byte.
-constexpr size_t layout_disk_bytes[3] = {0x134000, 0xB4000, 0xA0000};
+using bytes = std::vector<uint8_t>;
+
+constexpr fat12_layout layouts[fuzz_layout_count] = {
+    fat12_layout::sectors_1232, fat12_layout::sectors_1440, fat12_layout::sectors_1280};
+
+constexpr int sheet_bit_counts[] = {1, 4, 8, 16, 24, 32};
+
+bytes pattern(size_t count, uint32_t seed) {
+    bytes data(count);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return data;
+}
+
+uint32_t root_entry_cluster(const bytes& image, fat12_layout layout, uint32_t index) {
+    return load_le16(image.data() + fat12_root_entry_offset(layout, index) +
+                     fat_entry_cluster_offset);
+}
+
+// Space for count items of the given size from malloc, or null.
+template <typename T>
+T* allocate(size_t count) {
+    return static_cast<T*>(std::malloc(count * sizeof(T)));
+}
+
+std::string scratch_folder;
+
+void remove_scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
+}
 
 }  // namespace
 
-fuzz_image make_fuzz_image(const uint8_t* data, size_t size) {
-    for (size_t disk_bytes : layout_disk_bytes) {
-        if (size == fuzz_header_offset + disk_bytes)
-            return {data, size};
-    }
-    if (size == 0)
-        return {data, 0};
-    const unsigned layout = data[0] % 4;
-    if (layout == 3)
-        return {data + 1, size - 1};
-
-    // One buffer for all inputs; only what the previous input filled is cleared again.
-    static std::vector<uint8_t> image(fuzz_header_offset + layout_disk_bytes[0]);
-    static size_t dirty = 0;
-    std::memset(image.data() + fuzz_header_offset, 0, dirty);
-    const size_t disk_bytes = layout_disk_bytes[layout];
-    const size_t sectors = size - 1 < disk_bytes ? size - 1 : disk_bytes;
-    std::memcpy(image.data() + fuzz_header_offset, data + 1, sectors);
-    dirty = sectors;
-    return {image.data(), fuzz_header_offset + disk_bytes};
+uint8_t fuzz_take_byte(fuzz_input* input) {
+    return input->used < input->size ? input->data[input->used++] : 0;
 }
 
-size_t compact_fuzz_image(const uint8_t* image, size_t image_size, uint8_t* out) {
-    uint8_t layout = 3;
-    for (uint8_t i = 0; i < 3; ++i) {
-        if (image_size == fuzz_header_offset + layout_disk_bytes[i])
-            layout = i;
+uint32_t fuzz_take_le32(fuzz_input* input) {
+    uint8_t field[4];
+    fuzz_take_bytes(input, field, sizeof field);
+    return load_le32(field);
+}
+
+void fuzz_take_bytes(fuzz_input* input, uint8_t* out, size_t count) {
+    const size_t taken = count < fuzz_bytes_left(input) ? count : fuzz_bytes_left(input);
+    if (taken > 0)
+        std::memcpy(out, input->data + input->used, taken);
+    std::memset(out + taken, 0, count - taken);
+    input->used += taken;
+}
+
+size_t fuzz_bytes_left(const fuzz_input* input) {
+    return input->size - input->used;
+}
+
+std::vector<uint8_t> fuzz_base_image(int layout_index) {
+    const fat12_layout layout = layouts[layout_index];
+    const uint32_t cluster_bytes = fat12_geometry_of(layout).cluster_bytes();
+    const std::vector<fat12_file> files = {
+        {"MAP.DAT", pattern(5000, 1)},    {"HEAP.DAT", pattern(1100, 2)},
+        {"U2TILE.BIN", pattern(1536, 3)}, {"u2tile.bi1", pattern(512, 4)},
+        {"U2TILE.BI2", pattern(700, 5)},  {"SUB", bytes(cluster_bytes)},
+        {"DEEP", bytes(cluster_bytes)},   {"INNER.TXT", pattern(40, 6)},
+    };
+    bytes image = build_fat12_image(layout, files, fuzz_header_offset);
+    const uint32_t sub = root_entry_cluster(image, layout, 5);
+    const uint32_t deep = root_entry_cluster(image, layout, 6);
+    const uint32_t inner = root_entry_cluster(image, layout, 7);
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 5), "SUB        ", 0x10, sub,
+                    cluster_bytes);
+    // DEEP and INNER.TXT move from the root into the folders.
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 6),
+                    "\xE5"
+                    "EEP       ",
+                    0x10, deep, 0);
+    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 7),
+                    "\xE5"
+                    "NNER   TXT",
+                    0x20, inner, 40);
+    uint8_t* sub_entries = image.data() + fat12_cluster_offset(layout, sub);
+    fat12_put_entry(sub_entries, ".          ", 0x10, sub, 0);
+    fat12_put_entry(sub_entries + 32, "..         ", 0x10, 0, 0);
+    fat12_put_entry(sub_entries + 64, "DEEP       ", 0x10, deep, cluster_bytes);
+    uint8_t* deep_entries = image.data() + fat12_cluster_offset(layout, deep);
+    fat12_put_entry(deep_entries, "INNER   TXT", 0x20, inner, 40);
+    fat12_put_entry(deep_entries + 32, "MORE       ", 0x10, sub, 64);
+    return image;
+}
+
+fuzz_span fuzz_region_span(const fat_volume* volume, fuzz_region region) {
+    const fat_geometry& g = volume->geometry;
+    int32_t first = 0;
+    int32_t end = g.fat_start_sector;
+    switch (region) {
+        case fuzz_region::boot_sector:
+            break;
+        case fuzz_region::fats:
+            first = g.fat_start_sector;
+            end = g.root_dir_sector;
+            break;
+        case fuzz_region::root_directory:
+            first = g.root_dir_sector;
+            end = g.data_start_sector;
+            break;
+        case fuzz_region::data_area:
+            first = g.data_start_sector;
+            end = g.total_sectors;
+            break;
     }
-    out[0] = layout;
-    if (layout == 3) {
-        std::memcpy(out + 1, image, image_size);
-        return image_size + 1;
+    return {fat_sector_offset(volume, first),
+            static_cast<size_t>(end - first) * static_cast<size_t>(g.bytes_per_sector)};
+}
+
+bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks) {
+    const uint8_t description = fuzz_take_byte(input);
+    shapes->tile_width = (description & 3) + 1;
+    shapes->tile_height = (description >> 2 & 3) + 1;
+    shapes->tiles_per_row = sheet_tiles_per_row;
+    shapes->tile_rows = sheet_tile_rows;
+    shapes->bit_count = sheet_bit_counts[(description >> 4 & 7) % std::size(sheet_bit_counts)];
+    shapes->bytes_per_pixel = (shapes->bit_count + 7) / 8;
+    const size_t pixels = size_t{sheet_tiles_per_row} * sheet_tile_rows *
+                          static_cast<size_t>(shapes->tile_width * shapes->tile_height);
+
+    if (shapes->bit_count <= 8) {
+        const size_t entries = size_t{1} << shapes->bit_count;
+        shapes->palette = allocate<palette_entry>(entries);
+        if (shapes->palette == nullptr)
+            return false;
+        fuzz_take_bytes(input, reinterpret_cast<uint8_t*>(shapes->palette),
+                        entries * sizeof(palette_entry));
     }
-    size_t end = image_size;
-    while (end > fuzz_header_offset && image[end - 1] == 0) --end;
-    std::memcpy(out + 1, image + fuzz_header_offset, end - fuzz_header_offset);
-    return end - fuzz_header_offset + 1;
+    const size_t shape_bytes = pixels * static_cast<size_t>(shapes->bytes_per_pixel);
+    shapes->pixels = allocate<uint8_t>(shape_bytes);
+    if (shapes->pixels == nullptr)
+        return false;
+    fuzz_take_bytes(input, shapes->pixels, shape_bytes);
+    // The readers give an indexed picture one byte a pixel, each an index of its palette.
+    if (shapes->bit_count < 8) {
+        const auto index_mask = static_cast<uint8_t>((1u << shapes->bit_count) - 1);
+        for (size_t i = 0; i < shape_bytes; ++i) shapes->pixels[i] &= index_mask;
+    }
+
+    if ((description & 0x80) != 0)
+        return true;
+    *masks = tile_sheet{shapes->tile_width,
+                        shapes->tile_height,
+                        shapes->tiles_per_row,
+                        shapes->tile_rows,
+                        1,
+                        1,
+                        nullptr,
+                        nullptr};
+    masks->palette = allocate<palette_entry>(std::size(bitmap_mask_palette));
+    masks->pixels = allocate<uint8_t>(pixels);
+    if (masks->palette == nullptr || masks->pixels == nullptr)
+        return false;
+    std::memcpy(masks->palette, bitmap_mask_palette, sizeof bitmap_mask_palette);
+    fuzz_take_bytes(input, masks->pixels, pixels);
+    for (size_t i = 0; i < pixels; ++i) masks->pixels[i] &= 1;
+    return true;
+}
+
+void fuzz_take_map_record(fuzz_input* input, map_record* record) {
+    fuzz_take_bytes(input, record->tiles, sizeof record->tiles);
+    fuzz_take_bytes(input, record->npcs, sizeof record->npcs);
+}
+
+const std::string& fuzz_scratch_folder() {
+    if (!scratch_folder.empty())
+        return scratch_folder;
+    std::string folder_template =
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/vornakest-fuzz-XXXXXX";
+    if (mkdtemp(folder_template.data()) == nullptr)
+        fuzz_fail("cannot make the scratch folder");
+    scratch_folder = folder_template;
+    std::atexit(remove_scratch_folder);
+    return scratch_folder;
 }
 
 void silence_stdout() {

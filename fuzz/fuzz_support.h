@@ -1,30 +1,67 @@
-// Shared pieces of the fuzz targets: how an input becomes a disk image, and a quiet stdout.
+// Shared pieces of the fuzz targets: reading an input field by field, the base disk images
+// and their regions, tiny tile sheets and map records made from input bytes, a scratch
+// folder, and a quiet stdout.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/fat_volume.h"
+#include "maps/map_catalogue.h"
+#include "tiles/tile_sheet.h"
 
 // The container header length every target uses, as the program does.
 constexpr uint32_t fuzz_header_offset = 4096;
 
-// A disk image made from a fuzz input. The bytes stay valid until the next call.
-struct fuzz_image {
-    const uint8_t* bytes;
+// An input read one field at a time. Past its end every byte reads as 0, so that any
+// input, however short, describes a whole case.
+struct fuzz_input {
+    const uint8_t* data;
     size_t size;
+    size_t used;
 };
 
-// An input that already has one of the accepted image sizes is taken as it is. Any other
-// input is a layout byte (0, 1, 2: the 1232-, 1440- and 1280-sector layout; 3: the rest
-// of the input as it is, so that odd sizes are tried too) followed by the disk's sectors
-// from sector 0 on; the image is zero-padded (or cut) to the layout's size behind a
-// zero container header. Keeping the sectors short lets the fuzzer spend its mutations on
-// the FAT, the root directory and the first files instead of on megabytes of zeros.
-fuzz_image make_fuzz_image(const uint8_t* data, size_t size);
+uint8_t fuzz_take_byte(fuzz_input* input);
+uint32_t fuzz_take_le32(fuzz_input* input);
+// Fills out with the next count bytes of the input, zeros past its end.
+void fuzz_take_bytes(fuzz_input* input, uint8_t* out, size_t count);
+size_t fuzz_bytes_left(const fuzz_input* input);
 
-// The inverse for seed making: the sectors of a whole image (header_offset 4096) behind a
-// layout byte, trailing zeros dropped. The layout byte is chosen from the image's size.
-// Returns the number of bytes written to out (at most image_size + 1).
-size_t compact_fuzz_image(const uint8_t* image, size_t image_size, uint8_t* out);
+// The disk layouts, in the order of their layout byte: 1232, 1440 and 1280 sectors.
+constexpr int fuzz_layout_count = 3;
+
+// The base image of a layout (a whole image file behind a zero container header): the five
+// game files, small, and the folders SUB and SUB/DEEP, each with a file; SUB/DEEP/MORE
+// leads back to SUB, a folder loop.
+std::vector<uint8_t> fuzz_base_image(int layout);
+
+// The parts of a disk a patch names by its region byte (modulo the count).
+enum class fuzz_region { boot_sector, fats, root_directory, data_area };
+constexpr int fuzz_region_count = 4;
+
+// A region's byte range inside the image file.
+struct fuzz_span {
+    size_t start;
+    size_t length;
+};
+fuzz_span fuzz_region_span(const fat_volume* volume, fuzz_region region);
+
+// A shape sheet of 16 x 10 tiles as the user's pictures give one, and its mask sheet, from
+// the input: a description byte (bits 0-1 tile width - 1, bits 2-3 tile height - 1,
+// bits 4-6 the bit count, 1, 4, 8, 16, 24 or 32 (modulo 6), bit 7 no mask sheet), then the
+// palette of 2^bits entries (up to 8 bits), the shape pixels, and one byte per mask pixel
+// (see-through when odd). Buffers come from malloc at their exact sizes; the sheets must be
+// empty. False when memory ran out.
+bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks);
+
+// A map record from the next 4096 + 512 bytes: the tile grid, then the NPC table.
+void fuzz_take_map_record(fuzz_input* input, map_record* record);
+
+// A folder of this process for the targets' scratch files, in memory where the system has
+// a memory file system; made on the first call and removed with its files at exit.
+const std::string& fuzz_scratch_folder();
 
 // Sends the program's standard output to /dev/null (unless FUZZ_SHOW_OUTPUT is set), so
 // that fuzzing is not bound by console output.

@@ -1,7 +1,8 @@
 // Writes the seed inputs of the fuzz targets into a folder, one subfolder per target:
-// small images in the three disk layouts (with a folder tree, a scattered and a looping
-// cluster chain), the demo disk with several drawing choices, and BMP files written by the
-// program's own writer at every bit count. Everything is made here, so no seed is stored.
+// patches to the base disk images (a scattered, a looping and a too short cluster chain,
+// changes in every region), the demo maps with tiny sheets made from the demo tiles in every
+// bit count, BMP files written by the program's own writer at every bit count, and PNG
+// files written by its PNG writer. Everything is made here, so no seed is stored.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "bitmap/bitmap_file.h"
+#include "bytes/little_endian.h"
 #include "demo_content.h"
+#include "disk/fat_files.h"
 #include "fat12_builder.h"
 #include "fuzz_support.h"
 #include "platform/malloc_ptr.h"
 #include "platform/scoped_file.h"
+#include "png/png_file.h"
 
 namespace fs = std::filesystem;
 
@@ -40,88 +44,214 @@ bytes pattern(size_t count, uint32_t seed) {
     return data;
 }
 
-bytes compact(const bytes& image, const bytes& control = {}) {
-    bytes out(image.size() + 1);
-    out.resize(compact_fuzz_image(image.data(), image.size(), out.data()));
-    out.insert(out.begin(), control.begin(), control.end());
-    return out;
+// What one of the program's writers gives for the arguments, as bytes.
+template <typename Write>
+bytes written_by(Write write) {
+    char* data = nullptr;
+    size_t length = 0;
+    scoped_file out(open_memstream(&data, &length));
+    const int result = write(out.get());
+    out.close();  // sets data and length
+    const malloc_ptr<char> data_owner(data);
+    if (result != 0)
+        throw std::runtime_error("a picture writer failed");
+    return bytes(data, data + length);
 }
 
-uint32_t root_entry_cluster(const bytes& image, fat12_layout layout, uint32_t index) {
-    const uint8_t* entry = image.data() + fat12_root_entry_offset(layout, index);
-    return entry[26] | entry[27] << 8;
+// ---- disk_image: a layout byte and the patches that turn the base image into changed.
+
+constexpr fat12_layout layouts[fuzz_layout_count] = {
+    fat12_layout::sectors_1232, fat12_layout::sectors_1440, fat12_layout::sectors_1280};
+
+bytes describe_changes(int layout, const bytes& base, const bytes& changed) {
+    fat_volume volume;
+    if (fat_volume_open_memory(&volume, base.data(), base.size(), "base", fuzz_header_offset) < 0)
+        throw std::runtime_error("a base image does not open");
+    bytes input = {static_cast<uint8_t>(layout)};
+    for (int region = 0; region < fuzz_region_count; ++region) {
+        const fuzz_span span = fuzz_region_span(&volume, static_cast<fuzz_region>(region));
+        for (size_t i = 0; i < span.length;) {
+            if (base[span.start + i] == changed[span.start + i]) {
+                ++i;
+                continue;
+            }
+            size_t length = 1;
+            while (i + length < span.length && length < 255 &&
+                   base[span.start + i + length] != changed[span.start + i + length]) {
+                ++length;
+            }
+            input.push_back(static_cast<uint8_t>(region));
+            uint8_t offset[4];
+            store_le32(offset, static_cast<uint32_t>(i));
+            input.insert(input.end(), offset, offset + 4);
+            input.push_back(static_cast<uint8_t>(length));
+            input.insert(input.end(), changed.begin() + static_cast<std::ptrdiff_t>(span.start + i),
+                         changed.begin() + static_cast<std::ptrdiff_t>(span.start + i + length));
+            i += length;
+        }
+    }
+    fat_volume_free(&volume, 0);
+    return input;
 }
 
-// The five game files, small, and two one-cluster files that become the folders SUB and
-// SUB/DEEP, with a file inside each.
-bytes small_image(fat12_layout layout) {
-    const uint32_t cluster_bytes = fat12_geometry_of(layout).cluster_bytes();
-    std::vector<fat12_file> files = {
-        {"MAP.DAT", pattern(5000, 1)},    {"HEAP.DAT", pattern(1100, 2)},
-        {"U2TILE.BIN", pattern(1536, 3)}, {"u2tile.bi1", pattern(512, 4)},
-        {"U2TILE.BI2", pattern(700, 5)},  {"SUB", bytes(cluster_bytes)},
-        {"DEEP", bytes(cluster_bytes)},   {"INNER.TXT", pattern(40, 6)},
-    };
-    bytes image = build_fat12_image(layout, files);
-    const uint32_t sub = root_entry_cluster(image, layout, 5);
-    const uint32_t deep = root_entry_cluster(image, layout, 6);
-    const uint32_t inner = root_entry_cluster(image, layout, 7);
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 5), "SUB        ", 0x10, sub,
-                    cluster_bytes);
-    // DEEP and INNER.TXT move from the root into the folders.
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 6),
-                    "\xE5"
-                    "EEP       ",
-                    0x10, deep, 0);
-    fat12_put_entry(image.data() + fat12_root_entry_offset(layout, 7),
-                    "\xE5"
-                    "NNER   TXT",
-                    0x20, inner, 40);
-    uint8_t* sub_entries = image.data() + fat12_cluster_offset(layout, sub);
-    fat12_put_entry(sub_entries, ".          ", 0x10, sub, 0);
-    fat12_put_entry(sub_entries + 32, "..         ", 0x10, 0, 0);
-    fat12_put_entry(sub_entries + 64, "DEEP       ", 0x10, deep, cluster_bytes);
-    uint8_t* deep_entries = image.data() + fat12_cluster_offset(layout, deep);
-    fat12_put_entry(deep_entries, "INNER   TXT", 0x20, inner, 40);
-    fat12_put_entry(deep_entries + 32, "MORE       ", 0x10, sub, 64);
-    return image;
+// Root entry 1 of the base images is HEAP.DAT, the file the round trip rewrites.
+constexpr uint32_t heap_entry = 1;
+
+uint8_t* heap_entry_bytes(bytes& image, fat12_layout layout) {
+    return image.data() + fat12_root_entry_offset(layout, heap_entry);
 }
 
 void disk_seeds(const fs::path& folder, const fs::path& whole_folder) {
-    const fat12_layout layouts[] = {fat12_layout::sectors_1232, fat12_layout::sectors_1440,
-                                    fat12_layout::sectors_1280};
-    for (int i = 0; i < 3; ++i) {
-        save(folder / ("small-layout" + std::to_string(i)), compact(small_image(layouts[i])));
+    for (int layout = 0; layout < fuzz_layout_count; ++layout) {
+        save(folder / ("base-layout" + std::to_string(layout)),
+             bytes{static_cast<uint8_t>(layout)});
     }
-    // HEAP.DAT's three clusters out of order, then in a loop.
-    const fat12_layout layout = fat12_layout::sectors_1232;
-    bytes scattered =
-        build_fat12_image(layout, {{"HEAP.DAT", pattern(3000, 7)}, {"MAP.DAT", pattern(900, 8)}});
-    fat12_set_cluster(scattered, layout, 2, 4);
-    fat12_set_cluster(scattered, layout, 4, 3);
-    fat12_set_cluster(scattered, layout, 3, 0xFFF);
-    save(folder / "scattered-chain", compact(scattered));
-    fat12_set_cluster(scattered, layout, 4, 2);
-    save(folder / "looping-chain", compact(scattered));
+    const int layout_index = 0;
+    const fat12_layout layout = layouts[layout_index];
+    const bytes base = fuzz_base_image(layout_index);
+    const uint32_t heap =
+        fat_entry_cluster(base.data() + fat12_root_entry_offset(layout, heap_entry));
+    const uint32_t free_cluster = fat12_geometry_of(layout).cluster_limit() - 1;
+
+    // HEAP.DAT over three clusters out of order: its first, a free one at the end, its second.
+    bytes scattered = base;
+    store_le32(heap_entry_bytes(scattered, layout) + fat_entry_size_offset, 3000);
+    fat12_set_cluster(scattered, layout, heap, free_cluster);
+    fat12_set_cluster(scattered, layout, free_cluster, heap + 1);
+    save(folder / "scattered-chain", describe_changes(layout_index, base, scattered));
+    // The same chain back to its start.
+    fat12_set_cluster(scattered, layout, heap + 1, heap);
+    save(folder / "looping-chain", describe_changes(layout_index, base, scattered));
+    // A recorded size far beyond the two clusters of the chain.
+    bytes short_chain = base;
+    store_le32(heap_entry_bytes(short_chain, layout) + fat_entry_size_offset, heap_file_size);
+    save(folder / "chain-shorter-than-size", describe_changes(layout_index, base, short_chain));
+    // A few bytes changed in every region.
+    bytes everywhere = base;
+    fat_volume volume;
+    if (fat_volume_open_memory(&volume, base.data(), base.size(), "base", fuzz_header_offset) < 0)
+        throw std::runtime_error("a base image does not open");
+    for (int region = 0; region < fuzz_region_count; ++region) {
+        const fuzz_span span = fuzz_region_span(&volume, static_cast<fuzz_region>(region));
+        const bytes noise = pattern(24, static_cast<uint32_t>(region));
+        std::copy(noise.begin(), noise.end(),
+                  everywhere.begin() + static_cast<std::ptrdiff_t>(span.start + 40));
+    }
+    fat_volume_free(&volume, 0);
+    save(folder / "every-region", describe_changes(layout_index, base, everywhere));
     save(folder / "odd-size", bytes{3, 'n', 'o', 't', ' ', 'a', ' ', 'd', 'i', 's', 'k'});
-    // Whole images are taken as they are; they are replayed but too large to mutate well.
-    save(whole_folder / "whole-1280", small_image(fat12_layout::sectors_1280));
+    // Whole images are opened as they are; they are replayed but too large to mutate well.
+    save(whole_folder / "whole-1280", fuzz_base_image(2));
 }
 
-void pipeline_seeds(const fs::path& folder) {
-    const bytes demo = make_demo_image();
-    struct choice {
-        uint8_t flags;
-        uint8_t map;
-    };
-    // Legends, a time door period, a town, Mercury (inner planet tiles), Pluto (fixed NPCs);
-    // the last two written as PNG.
-    const choice choices[] = {{0, 0}, {2, 4}, {12, 1}, {0, 14}, {1, 25}, {18, 4}, {17, 25}};
-    for (const choice& c : choices) {
-        save(folder / ("demo-flags" + std::to_string(c.flags) + "-map" + std::to_string(c.map)),
-             compact(demo, {c.flags, c.map}));
+// ---- render_pipeline and tiled_export: flags, map row, map record, tiny sheets.
+
+// The sheet description byte of fuzz_take_sheets.
+uint8_t sheet_description(int tile_width, int tile_height, int bit_count_choice, bool no_mask) {
+    return static_cast<uint8_t>((tile_width - 1) | (tile_height - 1) << 2 | bit_count_choice << 4 |
+                                (no_mask ? 0x80 : 0));
+}
+
+// The demo tiles shrunk to tile_width x tile_height pixels in the sheet's bit count: palette
+// (up to 8 bits), shape pixels, mask bytes.
+bytes tiny_sheets(int tile_width, int tile_height, int bit_count_choice, bool no_mask) {
+    constexpr int bit_counts[] = {1, 4, 8, 16, 24, 32};
+    const int bits = bit_counts[bit_count_choice];
+    const int pixel_bytes = (bits + 7) / 8;
+    const std::vector<tile_picture> tiles = make_demo_tiles(0);
+    bytes out = {sheet_description(tile_width, tile_height, bit_count_choice, no_mask)};
+    if (bits <= 8) {
+        const bytes palette = pattern(size_t{4} << bits, 11);
+        out.insert(out.end(), palette.begin(), palette.end());
     }
-    save(folder / "small-images", compact(small_image(fat12_layout::sectors_1440), {0, 3}));
+    const int sheet_width = sheet_tiles_per_row * tile_width;
+    const int sheet_height = sheet_tile_rows * tile_height;
+    bytes mask;
+    for (int y = 0; y < sheet_height; ++y) {
+        for (int x = 0; x < sheet_width; ++x) {
+            const size_t tile =
+                static_cast<size_t>(y / tile_height * sheet_tiles_per_row + x / tile_width) %
+                tiles.size();
+            const int source_x = x % tile_width * disk_tile_size / tile_width;
+            const int source_y = y % tile_height * disk_tile_size / tile_height;
+            const uint8_t index =
+                tiles[tile][static_cast<size_t>(source_y * disk_tile_size + source_x)];
+            // Indices from demo_clear up are see-through and show the colour of index - 8.
+            const uint8_t colour = index >= demo_clear ? index - demo_clear : index;
+            for (int b = 0; b < pixel_bytes; ++b) {
+                out.push_back(bits < 8 ? static_cast<uint8_t>(colour % (1 << bits))
+                                       : static_cast<uint8_t>(colour * 37 + b * 11));
+            }
+            mask.push_back(index >= demo_clear ? 1 : 0);
+        }
+    }
+    if (!no_mask)
+        out.insert(out.end(), mask.begin(), mask.end());
+    return out;
+}
+
+void map_seeds(const fs::path& render_folder, const fs::path& tiled_folder) {
+    const demo_maps maps = make_demo_maps();
+    struct choice {
+        uint8_t flags;  // time doors, no NPCs, no shores
+        uint8_t row;
+        int tile_width;
+        int tile_height;
+        int bit_count_choice;
+        bool no_mask;
+    };
+    // Legends, a time door period, a town, Mercury (inner planet tiles), Pluto (fixed NPCs),
+    // over every bit count and tile size.
+    const choice choices[] = {{0, 0, 1, 1, 0, false},  {1, 4, 2, 3, 1, false},
+                              {6, 1, 4, 4, 2, false},  {0, 14, 3, 2, 3, true},
+                              {0, 25, 4, 1, 4, false}, {2, 7, 1, 4, 5, true}};
+    for (const choice& c : choices) {
+        const map_entry& entry = map_catalogue[c.row];
+        bytes input = {c.flags, c.row};
+        const auto map_start = maps.map_file.begin() + entry.map_offset;
+        input.insert(input.end(), map_start, map_start + map_grid_size);
+        if (entry.heap_offset >= 0) {
+            const auto heap_start = maps.heap_file.begin() + entry.heap_offset;
+            input.insert(input.end(), heap_start, heap_start + npc_table_size);
+        } else {
+            bytes npcs(npc_table_size);
+            if (entry.fixed_npcs != 0)
+                std::copy(std::begin(fixed_npc_table), std::end(fixed_npc_table), npcs.begin());
+            input.insert(input.end(), npcs.begin(), npcs.end());
+        }
+        const bytes sheets =
+            tiny_sheets(c.tile_width, c.tile_height, c.bit_count_choice, c.no_mask);
+        input.insert(input.end(), sheets.begin(), sheets.end());
+        const std::string name = "demo-map" + std::to_string(c.row) + "-flags" +
+                                 std::to_string(c.flags) + "-bits" +
+                                 std::to_string(c.bit_count_choice);
+        save(render_folder / name, input);
+        save(tiled_folder / name, input);
+    }
+}
+
+// ---- bitmap_read and png_read: pictures from the program's own writers.
+
+struct picture {
+    bitmap_header header;
+    bytes palette_bytes;
+    bytes pixels;
+    const palette_entry* palette() const {
+        return palette_bytes.empty() ? nullptr
+                                     : reinterpret_cast<const palette_entry*>(palette_bytes.data());
+    }
+};
+
+picture pattern_picture(uint32_t width, uint32_t height, int bit_count) {
+    picture p;
+    make_bitmap_header(&p.header, width, height, static_cast<uint16_t>(bit_count));
+    p.pixels = pattern(size_t{width} * height * static_cast<size_t>((bit_count + 7) / 8),
+                       static_cast<uint32_t>(bit_count));
+    if (bit_count <= 8) {
+        for (uint8_t& pixel : p.pixels) pixel = static_cast<uint8_t>(pixel % (1u << bit_count));
+        p.palette_bytes = pattern(size_t{4} << bit_count, 99);
+    }
+    return p;
 }
 
 void bitmap_seeds(const fs::path& folder) {
@@ -132,35 +262,43 @@ void bitmap_seeds(const fs::path& folder) {
     const size sizes[] = {{7, 5}, {16, 10}, {33, 2}};
     for (int bit_count : {1, 4, 8, 16, 24, 32}) {
         for (const size& s : sizes) {
-            bitmap_header header{};
-            make_bitmap_header(&header, s.width, s.height, static_cast<uint16_t>(bit_count));
-            bytes pixels =
-                pattern(size_t{s.width} * s.height * static_cast<size_t>((bit_count + 7) / 8),
-                        static_cast<uint32_t>(bit_count));
-            if (bit_count <= 8) {
-                for (uint8_t& p : pixels) p = static_cast<uint8_t>(p % (1u << bit_count));
-            }
-            const bytes palette_bytes = pattern(size_t{4} << (bit_count <= 8 ? bit_count : 0), 99);
-            const palette_entry* palette =
-                bit_count <= 8 ? reinterpret_cast<const palette_entry*>(palette_bytes.data())
-                               : nullptr;
+            picture p = pattern_picture(s.width, s.height, bit_count);
             // The second form leaves both lengths 0, which the reader accepts with warnings.
             for (int zero_lengths = 0; zero_lengths < 2; ++zero_lengths) {
                 if (zero_lengths != 0)
-                    header.data_size = header.file_size = 0;
-                char* data = nullptr;
-                size_t length = 0;
-                scoped_file out(open_memstream(&data, &length));
-                const int result = write_bitmap(out.get(), &header, palette, pixels.data());
-                out.close();  // sets data and length
-                const malloc_ptr<char> data_owner(data);
-                if (result != 0)
-                    throw std::runtime_error("write_bitmap failed");
+                    p.header.data_size = p.header.file_size = 0;
                 save(folder /
                          ("bits" + std::to_string(bit_count) + "-" + std::to_string(s.width) + "x" +
                           std::to_string(s.height) + (zero_lengths != 0 ? "-zero-lengths" : "")),
-                     bytes(data, data + length));
+                     written_by([&](FILE* out) {
+                         return write_bitmap(out, &p.header, p.palette(), p.pixels.data());
+                     }));
             }
+        }
+    }
+}
+
+void png_seeds(const fs::path& folder) {
+    struct size {
+        uint32_t width;
+        uint32_t height;
+    };
+    // Sheets of 1 x 1 and 2 x 2 tiles (both -s and -m load them), and a picture of no grid.
+    const size sizes[] = {{16, 10}, {32, 20}, {7, 5}};
+    for (int bit_count : {1, 4, 8, 24}) {
+        for (const size& s : sizes) {
+            const picture p = pattern_picture(s.width, s.height, bit_count);
+            const std::string name = "bits" + std::to_string(bit_count) + "-" +
+                                     std::to_string(s.width) + "x" + std::to_string(s.height);
+            save(folder / (name + ".png"), written_by([&](FILE* out) {
+                     return write_png(out, &p.header, p.palette(), p.pixels.data());
+                 }));
+            // With a see-through part: an RGBA PNG.
+            const bytes clear = pattern(size_t{s.width} * s.height, 5);
+            save(folder / (name + "-rgba.png"), written_by([&](FILE* out) {
+                     return write_png_rgba(out, &p.header, p.palette(), p.pixels.data(),
+                                           clear.data());
+                 }));
         }
     }
 }
@@ -173,14 +311,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
-    const char* targets[] = {"disk_image", "disk_image_whole", "bitmap_read", "render_pipeline"};
+    const char* targets[] = {"disk_image",      "disk_image_whole", "bitmap_read",
+                             "render_pipeline", "png_read",         "tiled_export"};
     for (const char* target : targets) {
         fs::remove_all(out / target);
         fs::create_directories(out / target);
     }
     disk_seeds(out / "disk_image", out / "disk_image_whole");
     bitmap_seeds(out / "bitmap_read");
-    pipeline_seeds(out / "render_pipeline");
+    map_seeds(out / "render_pipeline", out / "tiled_export");
+    // Written only where the build can write PNG files.
+    if (require_png_support() == 0)
+        png_seeds(out / "png_read");
     std::printf("seeds written to %s\n", out.c_str());
     return 0;
 }

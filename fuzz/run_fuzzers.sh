@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang++ (AddressSanitizer and UndefinedBehaviorSanitizer
 # on), makes the seeds, replays the seeds, the committed regression inputs and the shared
-# BMP corpus (when present), then fuzzes each target for a bounded time.
+# BMP and PNG corpora (when present), then fuzzes each target for a bounded time.
 # Usage: fuzz/run_fuzzers.sh BUILD-FOLDER SECONDS-PER-TARGET [TARGET...]
 # Any crash, sanitizer report, leak, time-out or failed property makes it end with status 1;
 # the input that caused it is left in BUILD-FOLDER/artifacts.
@@ -11,7 +11,7 @@ build=${1:?build folder}
 seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(disk_image bitmap_read render_pipeline)
+[ ${#targets[@]} -gt 0 ] || targets=(disk_image bitmap_read render_pipeline png_read tiled_export)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVORNAKEST_FUZZ=ON -DVORNAKEST_SANITIZE=ON \
     -DVORNAKEST_TESTS=OFF >/dev/null
@@ -21,6 +21,7 @@ cmake --build "$build" -j2 --target fuzz_make_seeds \
 mkdir -p "$build/artifacts"
 
 shared_bmp=../shared/testdata/bmp
+shared_png=../shared/testdata/png
 
 # Replays, then fuzzes one target; its lines go to BUILD/artifacts/TARGET.log.
 fuzz_one() {
@@ -31,13 +32,18 @@ fuzz_one() {
     local inputs=("$build/seeds/$target")
     [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
     [ "$target" = bitmap_read ] && [ -d "$shared_bmp" ] && inputs+=("$shared_bmp")
+    [ "$target" = png_read ] && [ -d "$shared_png" ] && inputs+=("$shared_png")
     local replayed=("${inputs[@]}")
     local fuzz_options=()
-    if [ "$target" = disk_image ]; then
-        # Whole images are replayed but not mutated: their size would slow every input.
-        replayed+=("$build/seeds/disk_image_whole")
-        fuzz_options+=(-max_len=65536)
-    fi
+    case $target in
+        disk_image)
+            # Whole images are replayed but not mutated: their size would slow every input.
+            replayed+=("$build/seeds/disk_image_whole")
+            fuzz_options+=(-max_len=4096) ;;
+        png_read)
+            # The shared corpus holds a few large files; small pictures decode faster.
+            fuzz_options+=(-max_len=16384) ;;
+    esac
     local options=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1
                    "-artifact_prefix=$build/artifacts/$target-")
     local log="$build/artifacts/$target.log"

@@ -138,6 +138,10 @@ const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int
     const int32_t entries_per_sector = g.bytes_per_sector / fat_entry_length;
     int32_t budget = max_entries;
     int32_t cluster = dir_cluster;
+    // A folder's chain that has passed as many clusters as the volume has is in a loop: every
+    // entry it would show from there on has been compared already, so the search ends there
+    // instead of running through the loop for as many entries as the recorded size allows.
+    int32_t clusters_left = volume->cluster_count;
     while (budget > 0) {
         for (int32_t i = 0; i < g.sectors_per_cluster && budget > 0; ++i, ++sector) {
             // A budget larger than the root directory must not run past the end of the disk.
@@ -151,6 +155,8 @@ const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int
             }
         }
         if (!is_root) {
+            if (--clusters_left <= 0)
+                return nullptr;
             cluster = fat_next_cluster(volume, cluster);
             if (cluster < 2 || cluster > last_data_cluster)
                 return nullptr;
