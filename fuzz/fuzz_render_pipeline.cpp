@@ -50,23 +50,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_input input{data, size, 0};
-    const uint8_t flags = fuzz_take_byte(&input);
-    const int row = fuzz_take_byte(&input) % map_count;
     static map_record record;
-    fuzz_take_map_record(&input, &record);
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    if (!fuzz_take_sheets(&input, shapes.get(), masks.get()))
-        fuzz_fail("no memory for the sheets");
+    const fuzz_map_case taken = fuzz_take_map_case(&input, &record, shapes.get(), masks.get());
 
     image_buffer picture{};
     if (size_tile_picture(shapes.get(), map_columns, map_rows, &picture) < 0)
         fuzz_fail("a map of tiny tiles does not fit a picture");
-    const draw_options options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
-    const int scale = 1 + (flags >> 3 & 3);
+    const int scale = 1 + (taken.flags >> 3 & 3);
     map_drawing drawing;
-    prepare_map_drawing(&drawing, shapes.get(), masks.get(), &map_catalogue[row], &record,
-                        &options);
+    prepare_map_drawing(&drawing, shapes.get(), masks.get(), &map_catalogue[taken.row], &record,
+                        &taken.options);
     uint8_t* band = band_buffer(shapes.get());
     const output_options bmp{picture_format::bmp, true, scale};
     if (write_map_file("/dev/null", &drawing, &picture, band, &bmp) != 0)

@@ -21,16 +21,6 @@ constexpr fat12_layout layouts[fuzz_layout_count] = {
 
 constexpr int sheet_bit_counts[] = {1, 4, 8, 16, 24, 32};
 
-bytes pattern(size_t count, uint32_t seed) {
-    bytes data(count);
-    uint32_t state = seed * 2654435761u + 1;
-    for (uint8_t& byte : data) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<uint8_t>(state >> 24);
-    }
-    return data;
-}
-
 uint32_t root_entry_cluster(const bytes& image, fat12_layout layout, uint32_t index) {
     return load_le16(image.data() + fat12_root_entry_offset(layout, index) +
                      fat_entry_cluster_offset);
@@ -50,6 +40,16 @@ void remove_scratch_folder() {
 }
 
 }  // namespace
+
+std::vector<uint8_t> fuzz_pattern(size_t count, uint32_t seed) {
+    std::vector<uint8_t> data(count);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return data;
+}
 
 uint8_t fuzz_take_byte(fuzz_input* input) {
     return input->used < input->size ? input->data[input->used++] : 0;
@@ -77,10 +77,10 @@ std::vector<uint8_t> fuzz_base_image(int layout_index) {
     const fat12_layout layout = layouts[layout_index];
     const uint32_t cluster_bytes = fat12_geometry_of(layout).cluster_bytes();
     const std::vector<fat12_file> files = {
-        {"MAP.DAT", pattern(5000, 1)},    {"HEAP.DAT", pattern(1100, 2)},
-        {"U2TILE.BIN", pattern(1536, 3)}, {"u2tile.bi1", pattern(512, 4)},
-        {"U2TILE.BI2", pattern(700, 5)},  {"SUB", bytes(cluster_bytes)},
-        {"DEEP", bytes(cluster_bytes)},   {"INNER.TXT", pattern(40, 6)},
+        {"MAP.DAT", fuzz_pattern(5000, 1)},    {"HEAP.DAT", fuzz_pattern(1100, 2)},
+        {"U2TILE.BIN", fuzz_pattern(1536, 3)}, {"u2tile.bi1", fuzz_pattern(512, 4)},
+        {"U2TILE.BI2", fuzz_pattern(700, 5)},  {"SUB", bytes(cluster_bytes)},
+        {"DEEP", bytes(cluster_bytes)},        {"INNER.TXT", fuzz_pattern(40, 6)},
     };
     bytes image = build_fat12_image(layout, files, fuzz_header_offset);
     const uint32_t sub = root_entry_cluster(image, layout, 5);
@@ -184,6 +184,18 @@ bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks) 
 void fuzz_take_map_record(fuzz_input* input, map_record* record) {
     fuzz_take_bytes(input, record->tiles, sizeof record->tiles);
     fuzz_take_bytes(input, record->npcs, sizeof record->npcs);
+}
+
+fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                                 tile_sheet* masks) {
+    fuzz_map_case taken;
+    taken.flags = fuzz_take_byte(input);
+    taken.row = fuzz_take_byte(input) % map_count;
+    taken.options = {(taken.flags & 1) != 0, (taken.flags & 2) != 0, (taken.flags & 4) != 0};
+    fuzz_take_map_record(input, record);
+    if (!fuzz_take_sheets(input, shapes, masks))
+        fuzz_fail("no memory for the sheets");
+    return taken;
 }
 
 const std::string& fuzz_scratch_folder() {

@@ -10,6 +10,7 @@
 
 #include "disk/fat_volume.h"
 #include "maps/map_catalogue.h"
+#include "maps/map_cells.h"
 #include "tiles/tile_sheet.h"
 
 // The container header length every target uses, as the program does.
@@ -28,6 +29,10 @@ uint32_t fuzz_take_le32(fuzz_input* input);
 // Fills out with the next count bytes of the input, zeros past its end.
 void fuzz_take_bytes(fuzz_input* input, uint8_t* out, size_t count);
 size_t fuzz_bytes_left(const fuzz_input* input);
+
+// count bytes of a fixed pseudo-random pattern chosen by seed: seeds and base images that
+// are the same on every run.
+std::vector<uint8_t> fuzz_pattern(size_t count, uint32_t seed);
 
 // The disk layouts, in the order of their layout byte: 1232, 1440 and 1280 sectors.
 constexpr int fuzz_layout_count = 3;
@@ -58,6 +63,17 @@ bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks);
 
 // A map record from the next 4096 + 512 bytes: the tile grid, then the NPC table.
 void fuzz_take_map_record(fuzz_input* input, map_record* record);
+
+// What the map targets read first: a flag byte (bits 0-2 time doors, no NPCs, no shores; the
+// rest the target's own), a map byte (the catalogue row, modulo 31), the map record, then
+// the sheets (fuzz_take_sheets, which must be given empty sheets).
+struct fuzz_map_case {
+    uint8_t flags;
+    int row;
+    draw_options options;
+};
+fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                                 tile_sheet* masks);
 
 // A folder of this process for the targets' scratch files, in memory where the system has
 // a memory file system; made on the first call and removed with its files at exit.

@@ -198,16 +198,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_input input{data, size, 0};
-    const uint8_t flags = fuzz_take_byte(&input);
-    const int row = fuzz_take_byte(&input) % map_count;
     static map_record record;
-    fuzz_take_map_record(&input, &record);
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    if (!fuzz_take_sheets(&input, shapes.get(), masks.get()))
-        fuzz_fail("no memory for the sheets");
+    const fuzz_map_case taken = fuzz_take_map_case(&input, &record, shapes.get(), masks.get());
     const bool see_through = masks.get()->pixels != nullptr;
-    const draw_options options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
 
     if (write_tileset_picture(paths.tiles_picture.c_str(), shapes.get(), nullptr, true) != 0 ||
         write_tileset_file(paths.tiles_tileset.c_str(), shapes.get(), false, true) != 0) {
@@ -227,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // About 100 KB: made once.
     static tiled_map_work work;
-    if (write_map_tiled(paths.map.c_str(), row, &record, shapes.get(), see_through, &options, true,
-                        &work) != 0) {
+    if (write_map_tiled(paths.map.c_str(), taken.row, &record, shapes.get(), see_through,
+                        &taken.options, true, &work) != 0) {
         fuzz_fail("a map could not be written as a Tiled map");
     }
     check_map_file(work.map);

@@ -34,16 +34,6 @@ void save(const fs::path& path, const bytes& data) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-bytes pattern(size_t count, uint32_t seed) {
-    bytes data(count);
-    uint32_t state = seed * 2654435761u + 1;
-    for (uint8_t& byte : data) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<uint8_t>(state >> 24);
-    }
-    return data;
-}
-
 // What one of the program's writers gives for the arguments, as bytes.
 template <typename Write>
 bytes written_by(Write write) {
@@ -133,7 +123,7 @@ void disk_seeds(const fs::path& folder, const fs::path& whole_folder) {
         throw std::runtime_error("a base image does not open");
     for (int region = 0; region < fuzz_region_count; ++region) {
         const fuzz_span span = fuzz_region_span(&volume, static_cast<fuzz_region>(region));
-        const bytes noise = pattern(24, static_cast<uint32_t>(region));
+        const bytes noise = fuzz_pattern(24, static_cast<uint32_t>(region));
         std::copy(noise.begin(), noise.end(),
                   everywhere.begin() + static_cast<std::ptrdiff_t>(span.start + 40));
     }
@@ -161,7 +151,7 @@ bytes tiny_sheets(int tile_width, int tile_height, int bit_count_choice, bool no
     const std::vector<tile_picture> tiles = make_demo_tiles(0);
     bytes out = {sheet_description(tile_width, tile_height, bit_count_choice, no_mask)};
     if (bits <= 8) {
-        const bytes palette = pattern(size_t{4} << bits, 11);
+        const bytes palette = fuzz_pattern(size_t{4} << bits, 11);
         out.insert(out.end(), palette.begin(), palette.end());
     }
     const int sheet_width = sheet_tiles_per_row * tile_width;
@@ -245,11 +235,11 @@ struct picture {
 picture pattern_picture(uint32_t width, uint32_t height, int bit_count) {
     picture p;
     make_bitmap_header(&p.header, width, height, static_cast<uint16_t>(bit_count));
-    p.pixels = pattern(size_t{width} * height * static_cast<size_t>((bit_count + 7) / 8),
-                       static_cast<uint32_t>(bit_count));
+    p.pixels = fuzz_pattern(size_t{width} * height * static_cast<size_t>((bit_count + 7) / 8),
+                            static_cast<uint32_t>(bit_count));
     if (bit_count <= 8) {
         for (uint8_t& pixel : p.pixels) pixel = static_cast<uint8_t>(pixel % (1u << bit_count));
-        p.palette_bytes = pattern(size_t{4} << bit_count, 99);
+        p.palette_bytes = fuzz_pattern(size_t{4} << bit_count, 99);
     }
     return p;
 }
@@ -294,7 +284,7 @@ void png_seeds(const fs::path& folder) {
                      return write_png(out, &p.header, p.palette(), p.pixels.data());
                  }));
             // With a see-through part: an RGBA PNG.
-            const bytes clear = pattern(size_t{s.width} * s.height, 5);
+            const bytes clear = fuzz_pattern(size_t{s.width} * s.height, 5);
             save(folder / (name + "-rgba.png"), written_by([&](FILE* out) {
                      return write_png_rgba(out, &p.header, p.palette(), p.pixels.data(),
                                            clear.data());

@@ -13,7 +13,6 @@
 #include "bmp_fixtures.h"
 #include "demo_content.h"
 #include "maps/map_catalogue.h"
-#include "platform/scoped_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -139,30 +138,18 @@ TEST(RunPngOutput, DemoDiskMapsAndSheetsDecodeAsTheirBmps) {
     expect_png_run_decodes_as_bmp_run(dir.path(), {"-d", "demo.fdi"}, true, false);
 }
 
-void write_picture(const fs::path& path, uint32_t width, uint32_t height, int bit_count,
-                   const std::vector<palette_entry>& palette, const std::vector<uint8_t>& pixels) {
-    bitmap_header header;
-    ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
-    scoped_file file(std::fopen(path.c_str(), "wb"));
-    ASSERT_NE(file.get(), nullptr);
-    ASSERT_EQ(write_bitmap(file.get(), &header, palette.empty() ? nullptr : palette.data(),
-                           pixels.data()),
-              0);
-    ASSERT_TRUE(file.close());
-}
-
 // The user's shape pictures (4 x 4 pixel tiles: maps of 256 x 256) at each bit count the
 // disk does not give, with a 1-bit mask picture.
 TEST(RunPngOutput, UserSheetsAtEachBitCountDecodeAsTheirBmps) {
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
-    write_picture(dir / "mask.bmp", 64, 40, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
-                  sample_pixels(64, 40, 1, 3));
+    write_bmp_file((dir / "mask.bmp").string(), 64, 40, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
+                   sample_pixels(64, 40, 1, 3));
     for (int bit_count : {8, 16, 24, 32}) {
         SCOPED_TRACE("shape bits " + std::to_string(bit_count));
-        write_picture(dir / "shapes.bmp", 64, 40, bit_count,
-                      bit_count == 8 ? sample_palette(8) : std::vector<palette_entry>{},
-                      sample_pixels(64, 40, bit_count, static_cast<unsigned>(bit_count)));
+        write_bmp_file((dir / "shapes.bmp").string(), 64, 40, bit_count,
+                       bit_count == 8 ? sample_palette(8) : std::vector<palette_entry>{},
+                       sample_pixels(64, 40, bit_count, static_cast<unsigned>(bit_count)));
         expect_png_run_decodes_as_bmp_run(dir.path(),
                                           {"-d", "demo.fdi", "-s", "shapes.bmp", "-m", "mask.bmp"},
                                           true, bit_count == 16);

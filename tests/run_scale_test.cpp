@@ -13,7 +13,6 @@
 #include "demo_content.h"
 #include "driver/command_line.h"
 #include "maps/map_catalogue.h"
-#include "platform/scoped_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -68,18 +67,6 @@ TEST(RunScale, ValuesFromOneToSixteen) {
     }
 }
 
-void write_picture(const fs::path& path, uint32_t width, uint32_t height, int bit_count,
-                   const std::vector<palette_entry>& palette, const std::vector<uint8_t>& pixels) {
-    bitmap_header header;
-    ASSERT_EQ(make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)), 0);
-    scoped_file file(std::fopen(path.c_str(), "wb"));
-    ASSERT_NE(file.get(), nullptr);
-    ASSERT_EQ(write_bitmap(file.get(), &header, palette.empty() ? nullptr : palette.data(),
-                           pixels.data()),
-              0);
-    ASSERT_TRUE(file.close());
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::stringstream stream(text);
@@ -95,12 +82,12 @@ TEST(RunScale, ScaledMapsAreTheUnscaledMapsMadeLarger) {
         GTEST_SKIP() << "Pillow not installed";
     scratch_dir dir;
     write_file_bytes(dir / "demo.fdi", make_demo_image());
-    write_picture(dir / "mask.bmp", 32, 20, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
-                  sample_pixels(32, 20, 1, 9));
+    write_bmp_file((dir / "mask.bmp").string(), 32, 20, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
+                   sample_pixels(32, 20, 1, 9));
     for (int bit_count : {4, 24}) {
-        write_picture(dir / "shapes.bmp", 32, 20, bit_count,
-                      bit_count == 4 ? sample_palette(4) : std::vector<palette_entry>{},
-                      sample_pixels(32, 20, bit_count, 11));
+        write_bmp_file((dir / "shapes.bmp").string(), 32, 20, bit_count,
+                       bit_count == 4 ? sample_palette(4) : std::vector<palette_entry>{},
+                       sample_pixels(32, 20, bit_count, 11));
         for (const std::string ending : {".bmp", ".png"}) {
             SCOPED_TRACE(std::to_string(bit_count) + " bits, " + ending);
             fs::remove_all(dir / "one");
@@ -178,8 +165,9 @@ TEST(RunScale, ScalesTooLargeForTheFormatAreRefusedBeforeAnyMap) {
         scratch_dir dir;
         write_file_bytes(dir / "demo.fdi", make_demo_image());
         const uint32_t width = 16 * c.tile_width, height = 10 * c.tile_height;
-        write_picture(dir / "shapes.bmp", width, height, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}},
-                      std::vector<uint8_t>(size_t{width} * height, 0));
+        write_bmp_file((dir / "shapes.bmp").string(), width, height, 1,
+                       {{0, 0, 0, 0}, {255, 255, 255, 0}},
+                       std::vector<uint8_t>(size_t{width} * height, 0));
         std::vector<std::string> arguments = {"-d", "demo.fdi", "-s", "shapes.bmp"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const command_result result = run_vornakest(arguments, dir.path());
