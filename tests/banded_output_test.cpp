@@ -130,7 +130,7 @@ struct tile_size {
 
 TEST(BandedOutput, FilesEqualTheWholePictureWrittenInOnePiece) {
     // 5 x 3 tiles: rows of 320 pixels, bands of 3 rows, 1-bit rows of 40 bytes.
-    const tile_size sizes[] = {{5, 3}, {1, 1}, {3, 5}, {2, 7}};
+    const tile_size sizes[] = {{5, 3}, {1, 1}, {3, 5}, {2, 7}, {6, 2}};
     const map_entry entry{4, 1, 0, -1, 144, 1, "test.bmp", "Test"};  // doors, planets, Pluto
     std::mt19937 random(2024);
     const map_record record = random_record(&random);
@@ -148,13 +148,25 @@ TEST(BandedOutput, FilesEqualTheWholePictureWrittenInOnePiece) {
                 const tile_sheet* masks = (flags & 8) != 0 ? &no_mask : &s.masks;
                 const std::vector<uint8_t> pixels =
                     render_reference(s.shapes, *masks, entry, record, options);
-                map_drawing drawing;
-                prepare_map_drawing(&drawing, &s.shapes, masks, &entry, &record, &options);
-                for (picture_format format : {picture_format::bmp, picture_format::png}) {
-                    const std::string what =
-                        std::to_string(size.width) + "x" + std::to_string(size.height) +
-                        " tiles, " + std::to_string(bit_count) + " bits, flags " +
-                        std::to_string(flags) + (format == picture_format::bmp ? ", BMP" : ", PNG");
+                // 4-bit tiles of even width are also drawn from their packed form, as the
+                // run draws them.
+                packed_tiles packed;
+                const bool packable = pack_map_tiles(&packed, &s.shapes, masks);
+                ASSERT_EQ(packable, bit_count == 4 && size.width % 2 == 0);
+                map_drawing drawings[2];
+                prepare_map_drawing(&drawings[0], &s.shapes, masks, &entry, &record, &options);
+                prepare_map_drawing(&drawings[1], &s.shapes, masks, &entry, &record, &options,
+                                    &packed);
+                for (int form = 0; form < (packable ? 4 : 2); ++form) {
+                    const map_drawing& drawing = drawings[form / 2];
+                    const picture_format format =
+                        form % 2 == 0 ? picture_format::bmp : picture_format::png;
+                    const std::string what = std::to_string(size.width) + "x" +
+                                             std::to_string(size.height) + " tiles, " +
+                                             std::to_string(bit_count) + " bits, flags " +
+                                             std::to_string(flags) +
+                                             (format == picture_format::bmp ? ", BMP" : ", PNG") +
+                                             (form >= 2 ? ", packed tiles" : "");
                     SCOPED_TRACE(what);
                     const fs::path banded = dir / "banded";
                     const output_options output{format, true};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bitmap/bitmap_rows.h"
 #include "bitmap/palette.h"
 
 // Results of the bitmap operations.
@@ -71,13 +72,13 @@ int write_palette(FILE* stream, const palette_entry* palette, int count);
 // Writes header and palette (1, 4, 8 bits), after which the file rows follow, bottom row
 // first. 0, or bitmap_failed after one line.
 int write_bitmap_start(FILE* stream, const bitmap_header* header, const palette_entry* palette);
-// Writes count file rows of width pixels, packed and padded, from rows in the memory layout
-// (one byte per pixel at 1, 4 and 8 bits; rows from the top of a picture): file row i is the
-// memory row at first_row + i * stride. A negative stride walks a picture up from its bottom
-// row, a zero stride repeats one row. 0, or bitmap_failed or bitmap_memory_exhausted (no
-// buffer for a block of rows) after one line.
+// Writes count file rows of width pixels, packed and padded, from rows in the given layout
+// (row_layout::pixels: one byte per pixel at 1, 4 and 8 bits; rows from the top of a
+// picture): file row i is the memory row at first_row + i * stride. A negative stride walks a
+// picture up from its bottom row, a zero stride repeats one row. 0, or bitmap_failed or
+// bitmap_memory_exhausted (no buffer for a block of rows) after one line.
 int write_bitmap_rows(FILE* stream, uint32_t width, int bit_count, const uint8_t* first_row,
-                      ptrdiff_t stride, uint32_t count);
+                      ptrdiff_t stride, uint32_t count, row_layout layout = row_layout::pixels);
 // Writes header, palette (1, 4, 8 bits) and the pixel rows bottom-up. 0, bitmap_failed or
 // bitmap_memory_exhausted (no buffer for a block of rows).
 int write_bitmap(FILE* stream, const bitmap_header* header, const palette_entry* palette,

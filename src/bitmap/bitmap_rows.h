@@ -15,6 +15,11 @@ constexpr bool bitmap_bit_count_supported(int bit_count) {
 // count must be supported.
 int64_t bitmap_packed_row_bytes(int64_t width, int bit_count);
 
+// How the rows handed to a writer lie in memory: one byte a pixel at 1, 4 and 8 bits (the
+// memory layout of the pictures), or already packed as the file stores them, without the
+// padding (two pixels a byte at 4 bits, eight at 1 bit); at 8 bits and more the two agree.
+enum class row_layout { pixels, packed };
+
 // Bytes per pixel in a pixel buffer: 1 at 1, 4 and 8 bits, else bit_count / 8.
 constexpr int bitmap_bytes_per_pixel(int bit_count) {
     return (bit_count + 7) / 8;

@@ -69,9 +69,9 @@ bool write_all(FILE* stream, const uint8_t* bytes, size_t length) {
     return fwrite(bytes, 1, length, stream) == length;
 }
 
-// The rows of write_bitmap_rows at 8 bits and more: the memory rows are the file rows
-// without their padding. Rows that lie one after another and need no padding go out in one
-// write; others one by one, a row longer than the stream's buffer uncopied.
+// Rows that are the file rows without their padding (at 8 bits and more, or packed). Rows that lie
+// one after another and need no padding go out in one write; others one by one, a row longer than
+// the stream's buffer uncopied.
 bool write_whole_byte_rows(FILE* stream, size_t memory_row_bytes, uint64_t row_bytes,
                            const uint8_t* first_row, ptrdiff_t stride, uint32_t count) {
     const size_t padding_bytes = static_cast<size_t>(row_bytes) - memory_row_bytes;
@@ -141,16 +141,16 @@ int write_bitmap_start(FILE* stream, const bitmap_header* header, const palette_
 }
 
 int write_bitmap_rows(FILE* stream, uint32_t width, int bit_count, const uint8_t* first_row,
-                      ptrdiff_t stride, uint32_t count) {
+                      ptrdiff_t stride, uint32_t count, row_layout layout) {
     if (!bitmap_bit_count_supported(bit_count))
         return bitmap_failed;
     const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
     if (row_bytes == 0 || count == 0)
         return 0;
     int result = 0;
-    if (bit_count >= 8) {
-        const size_t memory_row_bytes =
-            size_t{width} * static_cast<size_t>(bitmap_bytes_per_pixel(bit_count));
+    if (bit_count >= 8 || layout == row_layout::packed) {
+        const auto memory_row_bytes =
+            static_cast<size_t>(bitmap_packed_row_bytes(width, bit_count));
         if (!write_whole_byte_rows(stream, memory_row_bytes, row_bytes, first_row, stride, count))
             result = bitmap_failed;
     } else {

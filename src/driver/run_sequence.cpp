@@ -42,6 +42,7 @@ struct run_buffers {
     malloc_ptr<tiled_map_work> tiled;  // one map's Tiled record, reused for every map
     image_buffer picture;              // size, bit count and palette of every map; no pixels
     malloc_ptr<uint8_t> band_pixels;   // one band of a map, reused for every band of every map
+    packed_tiles packed;               // the tiles packed as 4-bit files store them, or none
     map_drawing drawing;               // the map being written
     output_paths paths;
     progress_line progress;  // on standard error, while a map is drawn into its file
@@ -311,7 +312,7 @@ int make_map_ahead(void* context, int row, const std::atomic<bool>* stop) {
     auto* work = static_cast<ahead_work*>(context);
     const run_buffers* run = work->run;
     prepare_map_drawing(&work->drawing, run->shapes.get(), run->masks.get(), &map_catalogue[row],
-                        &run->records.get()[row], &work->draw);
+                        &run->records.get()[row], &work->draw, &run->packed);
     return draw_map_png_into(&work->memory, &work->drawing, &run->picture, work->band_pixels.get(),
                              work->settings->scale, stop);
 }
@@ -343,6 +344,17 @@ int next_chosen_map(const run_settings* settings, int row) {
 // writes into its file in turn. Everything the user sees (questions, lines, files) comes
 // from this thread in catalogue order; a map the second thread could not make is made here.
 int write_maps(const run_settings* settings, run_buffers* run, const draw_options* draw) {
+    // Maps of 4-bit tiles are drawn from the tiles packed as the files store them (without
+    // them, for other sheets or for lack of memory, each band is packed as it is written).
+    // The maps are the last to read the sheets (the Tiled files are written), and from packed
+    // tiles they need only the sheets' sizes and palette: their pixels go, so that the packed
+    // copy costs no memory.
+    if (settings->scale == 1 && pack_map_tiles(&run->packed, run->shapes.get(), run->masks.get())) {
+        for (tile_sheet* sheet : {run->shapes.get(), run->masks.get()}) {
+            std::free(sheet->pixels);
+            sheet->pixels = nullptr;
+        }
+    }
     const output_options output{format_of(settings), settings->overwrite, settings->scale};
     ahead_work work{settings, run, *draw, {}, nullptr};
     std::optional<second_thread> helper;
@@ -375,7 +387,7 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
                 helper->give(given);
             }
             prepare_map_drawing(&run->drawing, run->shapes.get(), run->masks.get(), entry,
-                                &run->records.get()[row], draw);
+                                &run->records.get()[row], draw, &run->packed);
             map_progress map{&run->progress, number, count, path};
             const band_progress bands{show_band_progress, &map};
             written = write_map_file(path, &run->drawing, &run->picture, run->band_pixels.get(),

@@ -157,20 +157,26 @@ struct map_job {
 };
 
 // Each band is drawn with its rows in the order the sink stores them, so that the band
-// goes out as it lies in memory.
+// goes out as it lies in memory; from packed tiles, when the drawing has them and the rows
+// are not scaled, already packed as the file stores them.
 int write_map_bands(row_sink* sink, const void* data) {
     const auto* job = static_cast<const map_job*>(data);
-    const tile_sheet* shapes = job->drawing->shapes;
-    const auto stride = static_cast<ptrdiff_t>(map_row_bytes(shapes));
-    const int rows = shapes->tile_height;
+    const map_drawing* drawing = job->drawing;
+    const bool packed = drawing->packed != nullptr && sink->scale == 1;
+    const auto layout = packed ? row_layout::packed : row_layout::pixels;
+    const auto draw = packed ? draw_map_band_packed : draw_map_band;
+    const auto stride = static_cast<ptrdiff_t>(packed ? map_packed_row_bytes(drawing->shapes)
+                                                      : map_row_bytes(drawing->shapes));
+    const int rows = drawing->shapes->tile_height;
     const bool bottom_up = row_sink_bottom_up(sink);
     uint8_t* band_top = bottom_up ? job->band_pixels + (rows - 1) * stride : job->band_pixels;
     for (int i = 0; i < map_rows; ++i) {
         if (job->stop != nullptr && *job->stop)
             return -1;
         const int band = bottom_up ? map_rows - 1 - i : i;
-        draw_map_band(job->drawing, band, band_top, bottom_up ? -stride : stride);
-        if (write_sink_rows(sink, job->band_pixels, stride, static_cast<uint32_t>(rows)) < 0)
+        draw(drawing, band, band_top, bottom_up ? -stride : stride);
+        if (write_sink_rows(sink, job->band_pixels, stride, static_cast<uint32_t>(rows), layout) <
+            0)
             return -1;
         if (job->progress != nullptr)
             job->progress->band_written(job->progress->context, i + 1);

@@ -1,7 +1,10 @@
 #include "maps/map_renderer.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+
+#include "bitmap/bitmap_rows.h"
 
 // Layers of a cell, from the bottom: the base tile, a shore overlay, an NPC overlay. Overlays
 // are see-through where their mask byte is not 0; without a mask sheet they cover the cell.
@@ -13,22 +16,37 @@
 
 namespace {
 
-// Byte geometry of one draw, computed once per map.
+// Byte geometry of one draw, computed once per band: in bytes of the pixels drawn, or of the
+// packed tiles (half a byte a pixel).
 struct draw_geometry {
-    size_t tile_row_bytes;  // W * B: one pixel row of a tile
-    size_t sheet_stride;    // bytes of one sheet pixel row: 16 * W * B
-    size_t mask_stride;     // bytes of one mask sheet row: 16 * W
-    size_t image_stride;    // bytes of one picture row: 64 * W * B
+    size_t tile_row_bytes;  // one pixel row of a tile
+    size_t sheet_stride;    // one pixel row of the shape sheet
+    size_t mask_stride;     // one pixel row of the mask sheet
     int tile_width;
     int tile_height;
     int bytes_per_pixel;
+    bool packed;
 };
 
-// Offset of pixel (0, 0) of a tile in a sheet whose pixels are `bytes` wide.
-size_t tile_origin(int tile, const draw_geometry& g, size_t bytes) {
+draw_geometry geometry_of(const tile_sheet* shapes, bool packed) {
+    draw_geometry g;
+    g.tile_width = shapes->tile_width;
+    g.tile_height = shapes->tile_height;
+    g.bytes_per_pixel = shapes->bytes_per_pixel;
+    g.packed = packed;
+    g.tile_row_bytes = packed ? static_cast<size_t>(g.tile_width) / 2
+                              : static_cast<size_t>(g.tile_width) * g.bytes_per_pixel;
+    g.sheet_stride = g.tile_row_bytes * sheet_tiles_per_row;
+    g.mask_stride =
+        packed ? g.sheet_stride : static_cast<size_t>(g.tile_width) * sheet_tiles_per_row;
+    return g;
+}
+
+// Pixel (0, 0) of a tile in a sheet, as a pixel number from the sheet's first.
+size_t tile_origin(int tile, const draw_geometry& g) {
     const size_t sheet_row = static_cast<size_t>(tile / sheet_tiles_per_row) * g.tile_height;
     const size_t column = static_cast<size_t>(tile % sheet_tiles_per_row) * g.tile_width;
-    return (sheet_row * sheet_tiles_per_row * g.tile_width + column) * bytes;
+    return sheet_row * sheet_tiles_per_row * g.tile_width + column;
 }
 
 // What one cell shows, as the start of its tiles in the sheets. A null base draws zero bytes;
@@ -42,39 +60,50 @@ struct cell_sources {
     const uint8_t* npc_mask;
 };
 
-cell_sources cell_from_tiles(int base, int shore, int npc, const tile_sheet* shapes,
-                             const uint8_t* mask_pixels, const draw_geometry& g) {
+// The sheets a band is drawn from: their pixels, or their packed tiles. Null masks: none.
+struct band_sheets {
+    const uint8_t* shapes;
+    const uint8_t* masks;
+};
+
+cell_sources cell_from_tiles(const map_cell& cell, const band_sheets& sheets,
+                             const draw_geometry& g) {
     const auto shape = [&](int tile) {
-        return shapes->pixels + tile_origin(tile, g, g.bytes_per_pixel);
+        const size_t origin = tile_origin(tile, g);
+        return sheets.shapes + (g.packed ? origin / 2 : origin * g.bytes_per_pixel);
     };
-    const auto mask = [&](int tile) { return mask_pixels + tile_origin(tile, g, 1); };
-    cell_sources cell{tile_has_picture(base) ? shape(base) : nullptr, nullptr, nullptr, nullptr,
-                      nullptr};
-    if (mask_pixels == nullptr) {
+    const auto mask = [&](int tile) {
+        const size_t origin = tile_origin(tile, g);
+        return sheets.masks + (g.packed ? origin / 2 : origin);
+    };
+    cell_sources sources{tile_has_picture(cell.base) ? shape(cell.base) : nullptr, nullptr, nullptr,
+                         nullptr, nullptr};
+    if (sheets.masks == nullptr) {
         // Without a mask the top overlay hides everything beneath it.
-        if (npc != no_tile)
-            cell.base = shape(npc);
-        else if (shore != no_tile)
-            cell.base = shape(shore);
-        return cell;
+        if (cell.npc != no_tile)
+            sources.base = shape(cell.npc);
+        else if (cell.shore != no_tile)
+            sources.base = shape(cell.shore);
+        return sources;
     }
-    if (shore != no_tile) {
-        cell.shore = shape(shore);
-        cell.shore_mask = mask(shore);
+    if (cell.shore != no_tile) {
+        sources.shore = shape(cell.shore);
+        sources.shore_mask = mask(cell.shore);
     }
-    if (npc != no_tile) {
-        cell.npc = shape(npc);
-        cell.npc_mask = mask(npc);
+    if (cell.npc != no_tile) {
+        sources.npc = shape(cell.npc);
+        sources.npc_mask = mask(cell.npc);
     }
-    return cell;
+    return sources;
 }
 
-// Copies one tile row. The game's own tiles (32 pixels of one byte) get a copy of fixed length,
-// which the compiler turns into a few moves instead of a call.
+// Copies one tile row. The game's own tiles (32 pixels: 32 bytes, or 16 packed) get a copy
+// of fixed length, which the compiler turns into a few moves instead of a call.
 void copy_tile_row(uint8_t* target, const uint8_t* source, size_t length) {
-    constexpr size_t game_tile_row_bytes = 32;
-    if (length == game_tile_row_bytes)
-        std::memcpy(target, source, game_tile_row_bytes);
+    if (length == 32)
+        std::memcpy(target, source, 32);
+    else if (length == 16)
+        std::memcpy(target, source, 16);
     else
         std::memcpy(target, source, length);
 }
@@ -98,8 +127,19 @@ void overlay_tile_row<1>(uint8_t* target, const uint8_t* source, const uint8_t* 
     }
 }
 
+// Packed tiles: the shown bits select the overlay's.
+void overlay_packed_row(uint8_t* target, const uint8_t* source, const uint8_t* shown,
+                        size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i)
+        target[i] = static_cast<uint8_t>((source[i] & shown[i]) | (target[i] & ~shown[i]));
+}
+
 void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask,
                  const draw_geometry& g) {
+    if (g.packed) {
+        overlay_packed_row(target, source, mask, g.tile_row_bytes);
+        return;
+    }
     switch (g.bytes_per_pixel) {
         case 1:
             overlay_tile_row<1>(target, source, mask, g.tile_width);
@@ -130,47 +170,76 @@ void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_
         overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
 }
 
-draw_geometry geometry_of(const tile_sheet* shapes) {
-    draw_geometry g;
-    g.tile_width = shapes->tile_width;
-    g.tile_height = shapes->tile_height;
-    g.bytes_per_pixel = shapes->bytes_per_pixel;
-    g.tile_row_bytes = static_cast<size_t>(g.tile_width) * g.bytes_per_pixel;
-    g.sheet_stride = g.tile_row_bytes * sheet_tiles_per_row;
-    g.mask_stride = static_cast<size_t>(g.tile_width) * sheet_tiles_per_row;
-    g.image_stride = g.tile_row_bytes * map_columns;
-    return g;
-}
-
-}  // namespace
-
-void prepare_map_drawing(map_drawing* drawing, const tile_sheet* shapes, const tile_sheet* masks,
-                         const map_entry* entry, const map_record* record,
-                         const draw_options* options) {
-    drawing->shapes = shapes;
-    drawing->masks = masks;
-    decide_map_cells(entry, record, options, &drawing->cells);
-}
-
-size_t map_row_bytes(const tile_sheet* shapes) {
-    return geometry_of(shapes).image_stride;
-}
-
-void draw_map_band(const map_drawing* drawing, int band, uint8_t* first_row, ptrdiff_t stride) {
-    const draw_geometry g = geometry_of(drawing->shapes);
-    const uint8_t* mask_pixels = drawing->masks != nullptr ? drawing->masks->pixels : nullptr;
+void draw_band(const map_drawing* drawing, const band_sheets& sheets, const draw_geometry& g,
+               int band, uint8_t* first_row, ptrdiff_t stride) {
     cell_sources cells[map_columns];
-    for (int x = 0; x < map_columns; ++x) {
-        const map_cell& cell = drawing->cells.cells[band][x];
-        cells[x] =
-            cell_from_tiles(cell.base, cell.shore, cell.npc, drawing->shapes, mask_pixels, g);
-    }
+    for (int x = 0; x < map_columns; ++x)
+        cells[x] = cell_from_tiles(drawing->cells.cells[band][x], sheets, g);
     // A pixel row at a time, across all 64 cells, so that each row is written front to back.
     uint8_t* target = first_row;
     for (int r = 0; r < g.tile_height; ++r, target += stride) {
         for (int x = 0; x < map_columns; ++x)
             draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
     }
+}
+
+}  // namespace
+
+bool pack_map_tiles(packed_tiles* packed, const tile_sheet* shapes, const tile_sheet* masks) {
+    *packed = packed_tiles{};
+    if (shapes->bit_count != 4 || shapes->tile_width % 2 != 0)
+        return false;
+    // A sheet row of 16 tiles of even width packs into a whole number of 4-byte words, so
+    // pack_bitmap_row adds no padding.
+    const auto width = static_cast<uint32_t>(shapes->tile_width * sheet_tiles_per_row);
+    const size_t rows = static_cast<size_t>(shapes->tile_height) * sheet_tile_rows;
+    const size_t sheet_bytes = width / 2 * rows;
+    const uint8_t* mask = masks != nullptr ? masks->pixels : nullptr;
+    // One block for both: one allocation the size of a sheet, as the sheets themselves are.
+    packed->bytes.reset(
+        static_cast<uint8_t*>(std::malloc(mask != nullptr ? 2 * sheet_bytes : sheet_bytes)));
+    if (packed->bytes == nullptr)
+        return false;
+    uint8_t* packed_shapes = packed->bytes.get();
+    for (size_t y = 0; y < rows; ++y)
+        pack_bitmap_row(shapes->pixels + y * width, width, 4, packed_shapes + y * (width / 2));
+    packed->shapes = packed_shapes;
+    if (mask != nullptr) {
+        uint8_t* shown = packed_shapes + sheet_bytes;
+        for (size_t i = 0; i < sheet_bytes; ++i, mask += 2)
+            shown[i] = static_cast<uint8_t>((mask[0] == 0 ? 0xF0 : 0) | (mask[1] == 0 ? 0x0F : 0));
+        packed->shown = shown;
+    }
+    return true;
+}
+
+void prepare_map_drawing(map_drawing* drawing, const tile_sheet* shapes, const tile_sheet* masks,
+                         const map_entry* entry, const map_record* record,
+                         const draw_options* options, const packed_tiles* packed) {
+    drawing->shapes = shapes;
+    drawing->masks = masks;
+    drawing->packed = packed != nullptr && packed->bytes != nullptr ? packed : nullptr;
+    decide_map_cells(entry, record, options, &drawing->cells);
+}
+
+size_t map_row_bytes(const tile_sheet* shapes) {
+    return geometry_of(shapes, false).tile_row_bytes * map_columns;
+}
+
+size_t map_packed_row_bytes(const tile_sheet* shapes) {
+    return geometry_of(shapes, true).tile_row_bytes * map_columns;
+}
+
+void draw_map_band(const map_drawing* drawing, int band, uint8_t* first_row, ptrdiff_t stride) {
+    const band_sheets sheets{drawing->shapes->pixels,
+                             drawing->masks != nullptr ? drawing->masks->pixels : nullptr};
+    draw_band(drawing, sheets, geometry_of(drawing->shapes, false), band, first_row, stride);
+}
+
+void draw_map_band_packed(const map_drawing* drawing, int band, uint8_t* first_row,
+                          ptrdiff_t stride) {
+    const band_sheets sheets{drawing->packed->shapes, drawing->packed->shown};
+    draw_band(drawing, sheets, geometry_of(drawing->shapes, true), band, first_row, stride);
 }
 
 void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* masks,

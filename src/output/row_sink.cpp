@@ -21,12 +21,13 @@ void widen_row(const uint8_t* row, uint32_t width, int bytes_per_pixel, int scal
 }
 
 // The format's writer on count rows as they are written.
-int write_format_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count) {
+int write_format_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count,
+                      row_layout layout) {
     const uint32_t width = sink->width * static_cast<uint32_t>(sink->scale);
-    const int result =
-        sink->format == picture_format::bmp
-            ? write_bitmap_rows(sink->stream, width, sink->bit_count, first_row, stride, count)
-            : write_png_rows(sink->png.get(), first_row, stride, count);
+    const int result = sink->format == picture_format::bmp
+                           ? write_bitmap_rows(sink->stream, width, sink->bit_count, first_row,
+                                               stride, count, layout)
+                           : write_png_rows(sink->png.get(), first_row, stride, count, layout);
     return result < 0 ? -1 : 0;
 }
 
@@ -96,16 +97,17 @@ bool row_sink_bottom_up(const row_sink* sink) {
     return sink->format == picture_format::bmp;
 }
 
-int write_sink_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count) {
+int write_sink_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count,
+                    row_layout layout) {
     if (sink->scale == 1)
-        return write_format_rows(sink, first_row, stride, count);
+        return write_format_rows(sink, first_row, stride, count, layout);
     // Each row widened once, then given to the writer scale times (a zero stride).
     const int bytes_per_pixel = bitmap_bytes_per_pixel(sink->bit_count);
     const uint8_t* row = first_row;
     for (uint32_t i = 0; i < count; ++i, row += stride) {
         widen_row(row, sink->width, bytes_per_pixel, sink->scale, sink->scaled_row.get());
-        if (write_format_rows(sink, sink->scaled_row.get(), 0, static_cast<uint32_t>(sink->scale)) <
-            0)
+        if (write_format_rows(sink, sink->scaled_row.get(), 0, static_cast<uint32_t>(sink->scale),
+                              row_layout::pixels) < 0)
             return -1;
     }
     return 0;

@@ -51,8 +51,10 @@ int open_png_sink_into(row_sink* sink, png_memory* memory, const bitmap_header* 
 bool row_sink_bottom_up(const row_sink* sink);
 
 // Writes count rows in the sink's order: row i at first_row + i * stride, each row scale
-// times. 0, or -1 after the writer's line; after a failure nothing more may be written.
-int write_sink_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count);
+// times. Rows packed as the file stores them (row_layout::packed) are taken at scale 1 only.
+// 0, or -1 after the writer's line; after a failure nothing more may be written.
+int write_sink_rows(row_sink* sink, const uint8_t* first_row, ptrdiff_t stride, uint32_t count,
+                    row_layout layout = row_layout::pixels);
 
 // Writes a whole picture held in memory (rows from the top, row_bytes apart). 0 or -1.
 int write_sink_picture(row_sink* sink, const uint8_t* pixels, size_t row_bytes, uint32_t height);

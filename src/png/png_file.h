@@ -45,10 +45,10 @@ int write_png_rgba(FILE* stream, const bitmap_header* header, const palette_entr
 
 // The same picture written as it comes, a band of rows at a time, without a picture in
 // memory: start_png writes the header and sets up libpng, write_png_rows takes rows in
-// write_png's layout (row i at first_row + i * stride; a zero stride repeats one row), top
-// row first, and finish_png ends the file. *writer_slot receives a writer, which belongs to
-// the caller (free_png_writer) even when start_png fails. After a failure the writer takes
-// nothing more. Each returns 0 or a png_* result, after one line.
+// write_png's layout or packed as the file stores them (row i at first_row + i * stride; a
+// zero stride repeats one row), top row first, and finish_png ends the file. *writer_slot receives
+// a writer, which belongs to the caller (free_png_writer) even when start_png fails. After a
+// failure the writer takes nothing more. Each returns 0 or a png_* result, after one line.
 struct png_row_writer;
 // True when libpng writes a picture of this width and height (both 1 up to its limit).
 bool png_size_fits(uint64_t width, uint64_t height);
@@ -68,7 +68,7 @@ struct png_memory {
 int start_png_into(png_memory* memory, const bitmap_header* header, const palette_entry* palette,
                    png_row_writer** writer_slot);
 int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
-                   uint32_t count);
+                   uint32_t count, row_layout layout = row_layout::pixels);
 int finish_png(png_row_writer* writer);
 void free_png_writer(png_row_writer* writer);
 

@@ -41,7 +41,7 @@ int start_png_into(png_memory*, const bitmap_header*, const palette_entry*,
     return png_failed;
 }
 
-int write_png_rows(png_row_writer*, const uint8_t*, ptrdiff_t, uint32_t) {
+int write_png_rows(png_row_writer*, const uint8_t*, ptrdiff_t, uint32_t, row_layout) {
     return png_failed;
 }
 

@@ -137,6 +137,7 @@ struct row_job {
     ptrdiff_t stride;
     const uint8_t* first_clear;  // RGBA only: the clear plane's row of first_row
     uint32_t count;
+    row_layout layout;
 };
 
 void write_rows(png_structp png, png_infop, void* data) {
@@ -150,7 +151,7 @@ void write_rows(png_structp png, png_infop, void* data) {
             expand_rgba_row(writer, row, clear, writer->row);
             clear += writer->width;
             png_write_row(png, writer->row);
-        } else if (bit_count == 1 || bit_count == 4) {
+        } else if ((bit_count == 1 || bit_count == 4) && job->layout == row_layout::pixels) {
             pack_bitmap_row(row, writer->width, bit_count, writer->row);
             png_write_row(png, writer->row);
         } else if (bit_count == 16) {
@@ -238,7 +239,7 @@ int write_whole_png(FILE* stream, const bitmap_header* header, const palette_ent
                               header, palette, &writer);
     const auto row_bytes = static_cast<ptrdiff_t>(
         size_t{header->width} * static_cast<size_t>(bitmap_bytes_per_pixel(header->bit_count)));
-    row_job job{writer, pixels, row_bytes, clear, header->height};
+    row_job job{writer, pixels, row_bytes, clear, header->height, row_layout::pixels};
     if (result == 0)
         result = write_row_job(writer, &job);
     if (result == 0)
@@ -267,8 +268,8 @@ int start_png_into(png_memory* memory, const bitmap_header* header, const palett
 }
 
 int write_png_rows(png_row_writer* writer, const uint8_t* first_row, ptrdiff_t stride,
-                   uint32_t count) {
-    row_job job{writer, first_row, stride, nullptr, count};
+                   uint32_t count, row_layout layout) {
+    row_job job{writer, first_row, stride, nullptr, count, layout};
     return write_row_job(writer, &job);
 }
 
