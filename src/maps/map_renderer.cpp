@@ -97,17 +97,6 @@ cell_sources cell_from_tiles(const map_cell& cell, const band_sheets& sheets,
     return sources;
 }
 
-// Copies one tile row. The game's own tiles (32 pixels: 32 bytes, or 16 packed) get a copy
-// of fixed length, which the compiler turns into a few moves instead of a call.
-void copy_tile_row(uint8_t* target, const uint8_t* source, size_t length) {
-    if (length == 32)
-        std::memcpy(target, source, 32);
-    else if (length == 16)
-        std::memcpy(target, source, 16);
-    else
-        std::memcpy(target, source, length);
-}
-
 // Lays one overlay row over what is drawn: its pixels whose mask byte is 0 replace them.
 template <int bytes_per_pixel>
 void overlay_tile_row(uint8_t* target, const uint8_t* source, const uint8_t* mask, int width) {
@@ -156,18 +145,30 @@ void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask,
     }
 }
 
-// Pixel row r of one cell, layer by layer from the bottom: base, shore, NPC.
-void draw_tile_row(uint8_t* target, const cell_sources& cell, int r, const draw_geometry& g) {
-    const size_t row = r * g.sheet_stride;
-    if (cell.base != nullptr)
-        copy_tile_row(target, cell.base + row, g.tile_row_bytes);
-    else
-        std::memset(target, 0, g.tile_row_bytes);
-    const size_t mask_row = r * g.mask_stride;
-    if (cell.shore != nullptr)
-        overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
-    if (cell.npc != nullptr)
-        overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
+// The band's rows, a pixel row at a time across all 64 cells so that each row is written
+// front to back; in each cell layer by layer from the bottom: base, shore, NPC. row_bytes is
+// the bytes of one tile row when known at compile time (the game's tiles: 32 bytes, or 16
+// packed), which turns each copy into a few moves instead of a call; 0 otherwise.
+template <size_t row_bytes>
+void draw_rows(const cell_sources* cells, const draw_geometry& g, uint8_t* first_row,
+               ptrdiff_t stride) {
+    const size_t bytes = row_bytes != 0 ? row_bytes : g.tile_row_bytes;
+    for (int r = 0; r < g.tile_height; ++r) {
+        const size_t row = r * g.sheet_stride;
+        const size_t mask_row = r * g.mask_stride;
+        uint8_t* target = first_row + r * stride;
+        for (int x = 0; x < map_columns; ++x, target += bytes) {
+            const cell_sources& cell = cells[x];
+            if (cell.base != nullptr)
+                std::memcpy(target, cell.base + row, bytes);
+            else
+                std::memset(target, 0, bytes);
+            if (cell.shore != nullptr)
+                overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
+            if (cell.npc != nullptr)
+                overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
+        }
+    }
 }
 
 void draw_band(const map_drawing* drawing, const band_sheets& sheets, const draw_geometry& g,
@@ -175,11 +176,16 @@ void draw_band(const map_drawing* drawing, const band_sheets& sheets, const draw
     cell_sources cells[map_columns];
     for (int x = 0; x < map_columns; ++x)
         cells[x] = cell_from_tiles(drawing->cells.cells[band][x], sheets, g);
-    // A pixel row at a time, across all 64 cells, so that each row is written front to back.
-    uint8_t* target = first_row;
-    for (int r = 0; r < g.tile_height; ++r, target += stride) {
-        for (int x = 0; x < map_columns; ++x)
-            draw_tile_row(target + x * g.tile_row_bytes, cells[x], r, g);
+    switch (g.tile_row_bytes) {
+        case 16:
+            draw_rows<16>(cells, g, first_row, stride);
+            break;
+        case 32:
+            draw_rows<32>(cells, g, first_row, stride);
+            break;
+        default:
+            draw_rows<0>(cells, g, first_row, stride);
+            break;
     }
 }
 
