@@ -145,29 +145,38 @@ void overlay_row(uint8_t* target, const uint8_t* source, const uint8_t* mask,
     }
 }
 
-// The band's rows, a pixel row at a time across all 64 cells so that each row is written
-// front to back; in each cell layer by layer from the bottom: base, shore, NPC. row_bytes is
-// the bytes of one tile row when known at compile time (the game's tiles: 32 bytes, or 16
-// packed), which turns each copy into a few moves instead of a call; 0 otherwise.
+// The band's rows, a cell at a time, each cell layer by layer from the bottom: base, shore,
+// NPC. A band fits the cache, so the order costs nothing, and a cell's pointers are tested
+// once, not once a row. row_bytes is the bytes of one tile row when known at compile time
+// (the game's tiles: 32 bytes, or 16 packed), which turns each copy into a few moves
+// instead of a call; 0 otherwise.
 template <size_t row_bytes>
 void draw_rows(const cell_sources* cells, const draw_geometry& g, uint8_t* first_row,
                ptrdiff_t stride) {
     const size_t bytes = row_bytes != 0 ? row_bytes : g.tile_row_bytes;
-    for (int r = 0; r < g.tile_height; ++r) {
-        const size_t row = r * g.sheet_stride;
-        const size_t mask_row = r * g.mask_stride;
-        uint8_t* target = first_row + r * stride;
-        for (int x = 0; x < map_columns; ++x, target += bytes) {
-            const cell_sources& cell = cells[x];
-            if (cell.base != nullptr)
-                std::memcpy(target, cell.base + row, bytes);
-            else
-                std::memset(target, 0, bytes);
-            if (cell.shore != nullptr)
-                overlay_row(target, cell.shore + row, cell.shore_mask + mask_row, g);
-            if (cell.npc != nullptr)
-                overlay_row(target, cell.npc + row, cell.npc_mask + mask_row, g);
+    const int rows = g.tile_height;
+    for (int x = 0; x < map_columns; ++x) {
+        const cell_sources& cell = cells[x];
+        uint8_t* const left = first_row + x * bytes;
+        if (cell.base != nullptr) {
+            const uint8_t* source = cell.base;
+            uint8_t* target = left;
+            for (int r = 0; r < rows; ++r, source += g.sheet_stride, target += stride)
+                std::memcpy(target, source, bytes);
+        } else {
+            uint8_t* target = left;
+            for (int r = 0; r < rows; ++r, target += stride) std::memset(target, 0, bytes);
         }
+        const auto lay_over = [&](const uint8_t* overlay, const uint8_t* mask) {
+            uint8_t* target = left;
+            for (int r = 0; r < rows;
+                 ++r, overlay += g.sheet_stride, mask += g.mask_stride, target += stride)
+                overlay_row(target, overlay, mask, g);
+        };
+        if (cell.shore != nullptr)
+            lay_over(cell.shore, cell.shore_mask);
+        if (cell.npc != nullptr)
+            lay_over(cell.npc, cell.npc_mask);
     }
 }
 
