@@ -1,6 +1,7 @@
 #include "driver/run_sequence.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -366,10 +367,7 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
             helper.emplace(make_map_ahead, &work);
     }
     const bool ahead = helper.has_value() && helper->started();
-    int count = 0;
-    for (int row = next_chosen_map(settings, -1); row < map_count;
-         row = next_chosen_map(settings, row))
-        ++count;
+    const int count = settings->chosen_maps == 0 ? map_count : std::popcount(settings->chosen_maps);
     int given = -1;  // the map handed to the second thread
     int number = 0;
     for (int row = next_chosen_map(settings, -1); row < map_count;
