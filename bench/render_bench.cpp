@@ -94,7 +94,8 @@ void draw_maps(benchmark::State& state, const tile_sheet& shapes, const tile_she
 }
 
 // Draws the 31 maps in turn, band by band, and writes each to the null device as the run
-// does: a run's own work per map, without the file system.
+// does (from packed tiles where the sheets allow): a run's own work per map, without the file
+// system.
 void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, const tile_sheet& masks,
                          picture_format format) {
     const demo_world& w = world();
@@ -106,11 +107,13 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
     size_tile_picture(&shapes, map_columns, map_rows, &picture);
     std::vector<uint8_t> band(map_row_bytes(&shapes) * static_cast<size_t>(shapes.tile_height));
     const output_options output{format, true};
+    packed_tiles packed;
+    pack_map_tiles(&packed, &shapes, &masks);
     map_drawing drawing;
     int row = 0;
     for (auto _ : state) {
         prepare_map_drawing(&drawing, &shapes, &masks, &map_catalogue[row],
-                            &w.records[static_cast<size_t>(row)], &plain_maps);
+                            &w.records[static_cast<size_t>(row)], &plain_maps, &packed);
         if (write_map_file("/dev/null", &drawing, &picture, band.data(), &output) != 0)
             state.SkipWithError("write failed");
         row = (row + 1) % map_count;
