@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "bytes/little_endian.h"
 #include "fat12_builder.h"
@@ -186,16 +188,24 @@ void fuzz_take_map_record(fuzz_input* input, map_record* record) {
     fuzz_take_bytes(input, record->npcs, sizeof record->npcs);
 }
 
-fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
-                                 tile_sheet* masks) {
+fuzz_map_case fuzz_take_map_choice(fuzz_input* input) {
     fuzz_map_case taken;
     taken.flags = fuzz_take_byte(input);
     taken.row = fuzz_take_byte(input) % map_count;
     taken.options = {(taken.flags & 1) != 0, (taken.flags & 2) != 0, (taken.flags & 4) != 0};
+    return taken;
+}
+
+void fuzz_take_map_body(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                        tile_sheet* masks) {
     fuzz_take_map_record(input, record);
     if (!fuzz_take_sheets(input, shapes, masks))
         fuzz_fail("no memory for the sheets");
-    return taken;
+}
+
+uint64_t fuzz_input_hash(const uint8_t* data, size_t size) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 const std::string& fuzz_scratch_folder() {

@@ -65,15 +65,32 @@ bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks);
 void fuzz_take_map_record(fuzz_input* input, map_record* record);
 
 // What the map targets read first: a flag byte (bits 0-2 time doors, no NPCs, no shores; the
-// rest the target's own), a map byte (the catalogue row, modulo 31), the map record, then
-// the sheets (fuzz_take_sheets, which must be given empty sheets).
+// rest the target's own), a map byte (the catalogue row, modulo 31), then (fuzz_take_map_body)
+// the map record and the sheets.
 struct fuzz_map_case {
     uint8_t flags;
     int row;
     draw_options options;
 };
-fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
-                                 tile_sheet* masks);
+fuzz_map_case fuzz_take_map_choice(fuzz_input* input);
+// The map record, then the sheets (fuzz_take_sheets, which must be given empty sheets).
+void fuzz_take_map_body(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                        tile_sheet* masks);
+
+// A hash of an input's bytes, the same on every run.
+uint64_t fuzz_input_hash(const uint8_t* data, size_t size);
+
+// Whether an input also makes a target's costly outputs: on every input when replaying, and
+// when fuzzing on about one input in `odds`, picked by the input's hash, so that an input
+// always does the same and a failure there reproduces from the saved input.
+inline bool fuzz_takes_costly_path([[maybe_unused]] const uint8_t* data,
+                                   [[maybe_unused]] size_t size, [[maybe_unused]] uint64_t odds) {
+#ifdef VORNAKEST_FUZZ_REPLAY
+    return true;
+#else
+    return fuzz_input_hash(data, size) % odds == 0;
+#endif
+}
 
 // A folder of this process for the targets' scratch files, in memory where the system has
 // a memory file system; made on the first call and removed with its files at exit.

@@ -185,6 +185,13 @@ void check_tileset_picture(const std::string& path, const tile_sheet* shapes, bo
     }
 }
 
+// About what writing the map's .tmx (three layers of 4096 gids, up to 64 objects) and reading
+// it back costs in the fuzzing build, in microseconds, measured.
+constexpr uint64_t map_file_cost = 4000;
+// The map file is written for about one input in (cost / this): on average about this many
+// microseconds an input.
+constexpr uint64_t map_file_share = 40;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -198,10 +205,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_input input{data, size, 0};
+    const fuzz_map_case taken = fuzz_take_map_choice(&input);
     static map_record record;
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    const fuzz_map_case taken = fuzz_take_map_case(&input, &record, shapes.get(), masks.get());
+    fuzz_take_map_body(&input, &record, shapes.get(), masks.get());
     const bool see_through = masks.get()->pixels != nullptr;
 
     if (write_tileset_picture(paths.tiles_picture.c_str(), shapes.get(), nullptr, true) != 0 ||
@@ -219,6 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_tileset_picture(paths.overlays_picture, shapes.get(), true);
         check_tileset_file(paths.overlays_tileset, shapes.get(), tiled_overlays_picture);
     }
+    if (!fuzz_takes_costly_path(data, size, 1 + map_file_cost / map_file_share))
+        return 0;
 
     // About 100 KB: made once.
     static tiled_map_work work;
