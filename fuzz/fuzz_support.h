@@ -1,6 +1,7 @@
 // Shared pieces of the fuzz targets: reading an input field by field, the base disk images
-// and their regions, tiny tile sheets and map records made from input bytes, a scratch
-// folder, and a quiet stdout.
+// and their regions, tiny tile sheets and map records made from input bytes, the pick of the
+// inputs that run a target's costly parts, a scratch folder and the files read back from it,
+// and a quiet stdout.
 #pragma once
 
 #include <cstddef>
