@@ -1,13 +1,18 @@
-// Fuzz target: a map drawn from the user's kind of tile sheets, with tiles of 1 x 1 to 4 x 4
-// pixels so that a whole map is a small picture, band by band through the run's writers: as a
-// BMP into a file and as a PNG into memory, as the run's two threads make them.
-// The input is a flag byte (bits 0-2: time doors, no NPCs, no shores; bits 3-4: the scale
-// less one), a map byte (the catalogue row, modulo 31), the map record
-// (fuzz_take_map_record), then the sheets (fuzz_take_sheets); missing bytes are zeros.
+// Fuzz target: maps drawn from the user's kind of tile sheets, with tiles of 1 x 1 to 4 x 4
+// pixels so that a whole map is a small picture.
+// Every input draws one band of cells it gives itself, top row first (as a PNG stores it) and
+// bottom row first (as a BMP does): the two must agree. Some inputs (fuzz_takes_costly_path)
+// also decide a whole map's cells from its record and go through the run's banded writers: the
+// map as a BMP into a file and as a PNG into memory, as the run's two threads make them.
+// The input is a flag byte (bits 0-2: time doors, no NPCs, no shores; bits 3-4: the scale less
+// one), a map byte (the catalogue row, modulo 31), a band byte (modulo 64), the band's 64 cells
+// (3 bytes each: base tile, shore overlay, figure; an overlay of 160 or more is none), the map
+// record and the sheets (fuzz_take_map_body); missing bytes are zeros.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "fuzz_support.h"
 #include "maps/image_buffer.h"
@@ -23,12 +28,13 @@ namespace {
 // True in a build with libpng; without it every PNG write must fail with its line.
 bool png_supported = false;
 
-// The band of a map of these sheets, kept for each tile size and pixel size: a fresh one
-// for every input would cost more page faults than the drawing.
-uint8_t* band_buffer(const tile_sheet* shapes) {
-    static malloc_ptr<uint8_t> buffers[4][4][4];
-    malloc_ptr<uint8_t>& buffer =
-        buffers[shapes->tile_width - 1][shapes->tile_height - 1][shapes->bytes_per_pixel - 1];
+// A band of a map of these sheets, kept for each tile size and pixel size (two: the band is
+// drawn both ways up): a fresh one for every input would cost more page faults than the
+// drawing.
+uint8_t* band_buffer(const tile_sheet* shapes, int which) {
+    static malloc_ptr<uint8_t> buffers[2][4][4][4];
+    malloc_ptr<uint8_t>& buffer = buffers[which][shapes->tile_width - 1][shapes->tile_height - 1]
+                                         [shapes->bytes_per_pixel - 1];
     if (!buffer)
         buffer.reset(static_cast<uint8_t*>(
             std::malloc(map_row_bytes(shapes) * static_cast<size_t>(shapes->tile_height))));
@@ -40,6 +46,48 @@ uint8_t* band_buffer(const tile_sheet* shapes) {
 // The PNG made in memory, kept between inputs as the run keeps it between maps.
 png_memory png_bytes{};
 
+// About what deciding the whole map and writing it as a BMP and as a PNG costs in the fuzzing
+// build, in microseconds, measured: each of the 4096 cells decided, then drawn (tile_height
+// rows of it) twice; then every pixel of the scaled pictures through the writers.
+uint64_t whole_map_cost(const tile_sheet* shapes, const image_buffer* picture, int scale) {
+    const uint64_t pixels = uint64_t{picture->width} * picture->height *
+                            static_cast<uint64_t>(scale) * static_cast<uint64_t>(scale);
+    return uint64_t{map_grid_size} * static_cast<uint64_t>(4 + 2 * shapes->tile_height) / 8 +
+           pixels * static_cast<uint64_t>(shapes->bytes_per_pixel + 1) / 64;
+}
+
+// The whole map is written for about one input in (cost / this): on average about this many
+// microseconds an input, whatever the tile size and scale.
+constexpr uint64_t whole_map_share = 50;
+
+// A band's cells from the input: any base tile, and overlays that have a picture or none, as
+// decided cells are.
+void take_band_cells(fuzz_input* input, map_cell* cells) {
+    const auto overlay = [](uint8_t tile) { return tile_has_picture(tile) ? tile : no_tile; };
+    for (int x = 0; x < map_columns; ++x) {
+        uint8_t bytes[3];
+        fuzz_take_bytes(input, bytes, sizeof bytes);
+        cells[x] = map_cell{bytes[0], overlay(bytes[1]), overlay(bytes[2])};
+    }
+}
+
+// Draws one band top row first and bottom row first: the rows must be the same.
+void check_band(const map_drawing* drawing, int band) {
+    const tile_sheet* shapes = drawing->shapes;
+    const size_t row_bytes = map_row_bytes(shapes);
+    const int rows = shapes->tile_height;
+    uint8_t* top_down = band_buffer(shapes, 0);
+    uint8_t* bottom_up = band_buffer(shapes, 1);
+    draw_map_band(drawing, band, top_down, static_cast<ptrdiff_t>(row_bytes));
+    draw_map_band(drawing, band, bottom_up + (rows - 1) * row_bytes,
+                  -static_cast<ptrdiff_t>(row_bytes));
+    for (int r = 0; r < rows; ++r) {
+        if (std::memcmp(top_down + r * row_bytes, bottom_up + (rows - 1 - r) * row_bytes,
+                        row_bytes) != 0)
+            fuzz_fail("a band drawn bottom row first differs from the band drawn top row first");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -50,25 +98,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_input input{data, size, 0};
+    const fuzz_map_case taken = fuzz_take_map_choice(&input);
+    const int band = fuzz_take_byte(&input) % map_rows;
+    // About 50 KB each: made once. The band's cells are the only ones drawn from the first.
+    static map_drawing band_drawing;
+    static map_drawing drawing;
+    take_band_cells(&input, band_drawing.cells.cells[band]);
     static map_record record;
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    const fuzz_map_case taken = fuzz_take_map_case(&input, &record, shapes.get(), masks.get());
+    fuzz_take_map_body(&input, &record, shapes.get(), masks.get());
+    band_drawing.shapes = shapes.get();
+    band_drawing.masks = masks.get();
+    check_band(&band_drawing, band);
 
     image_buffer picture{};
     if (size_tile_picture(shapes.get(), map_columns, map_rows, &picture) < 0)
         fuzz_fail("a map of tiny tiles does not fit a picture");
     const int scale = 1 + (taken.flags >> 3 & 3);
-    map_drawing drawing;
+    const uint64_t odds = 1 + whole_map_cost(shapes.get(), &picture, scale) / whole_map_share;
+    if (!fuzz_takes_costly_path(data, size, odds))
+        return 0;
+
     prepare_map_drawing(&drawing, shapes.get(), masks.get(), &map_catalogue[taken.row], &record,
                         &taken.options);
-    uint8_t* band = band_buffer(shapes.get());
+    uint8_t* band_pixels = band_buffer(shapes.get(), 0);
     const output_options bmp{picture_format::bmp, true, scale};
-    if (write_map_file("/dev/null", &drawing, &picture, band, &bmp) != 0)
+    if (write_map_file("/dev/null", &drawing, &picture, band_pixels, &bmp) != 0)
         fuzz_fail("a drawn map could not be written as a BMP");
     const std::atomic<bool> keep_going{false};
     const bool png_made =
-        draw_map_png_into(&png_bytes, &drawing, &picture, band, scale, &keep_going) == 0;
+        draw_map_png_into(&png_bytes, &drawing, &picture, band_pixels, scale, &keep_going) == 0;
     if (png_made != png_supported)
         fuzz_fail("a drawn map could not be made as a PNG");
     return 0;

@@ -1,12 +1,17 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "bytes/little_endian.h"
 #include "fat12_builder.h"
@@ -186,16 +191,38 @@ void fuzz_take_map_record(fuzz_input* input, map_record* record) {
     fuzz_take_bytes(input, record->npcs, sizeof record->npcs);
 }
 
-fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
-                                 tile_sheet* masks) {
+fuzz_map_case fuzz_take_map_choice(fuzz_input* input) {
     fuzz_map_case taken;
     taken.flags = fuzz_take_byte(input);
     taken.row = fuzz_take_byte(input) % map_count;
     taken.options = {(taken.flags & 1) != 0, (taken.flags & 2) != 0, (taken.flags & 4) != 0};
+    return taken;
+}
+
+void fuzz_take_map_body(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                        tile_sheet* masks) {
     fuzz_take_map_record(input, record);
     if (!fuzz_take_sheets(input, shapes, masks))
         fuzz_fail("no memory for the sheets");
-    return taken;
+}
+
+uint64_t fuzz_input_hash(const uint8_t* data, size_t size) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+bool fuzz_costly_path_picked(uint64_t hash, uint64_t odds, int part) {
+    if ((hash >> (16 * part)) % odds != 0)
+        return false;
+    // The inputs and parts picked last, oldest overwritten first.
+    static uint64_t recent[4096];
+    static size_t next = 0;
+    const uint64_t key = hash + static_cast<uint64_t>(part) + 1;  // never the empty slot's 0
+    if (std::find(std::begin(recent), std::end(recent), key) != std::end(recent))
+        return false;
+    recent[next] = key;
+    next = (next + 1) % std::size(recent);
+    return true;
 }
 
 const std::string& fuzz_scratch_folder() {
@@ -208,6 +235,45 @@ const std::string& fuzz_scratch_folder() {
     scratch_folder = folder_template;
     std::atexit(remove_scratch_folder);
     return scratch_folder;
+}
+
+void fuzz_make_output(const char* name, fuzz_output* output) {
+    output->path = fuzz_scratch_folder() + "/" + name;
+    output->pipe_fd = -1;
+#ifdef F_SETPIPE_SZ
+    // A writer would wait for ever on a full pipe: only a pipe that holds 1 MiB is used.
+    constexpr int pipe_bytes = 1 << 20;
+    if (mkfifo(output->path.c_str(), 0600) == 0) {
+        const int fd = open(output->path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && fcntl(fd, F_SETPIPE_SZ, pipe_bytes) >= pipe_bytes) {
+            output->pipe_fd = fd;
+            return;
+        }
+        if (fd >= 0)
+            close(fd);
+        unlink(output->path.c_str());
+    }
+#endif
+}
+
+void fuzz_read_output(fuzz_output* output) {
+    output->bytes.clear();
+    const int fd =
+        output->pipe_fd >= 0 ? output->pipe_fd : open(output->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fuzz_fail("a written file cannot be opened");
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        // An emptied pipe whose writer has closed it reads as its end, as a file does.
+        if (got == 0 || (got < 0 && errno == EAGAIN))
+            break;
+        if (got < 0)
+            fuzz_fail("a written file cannot be read");
+        output->bytes.insert(output->bytes.end(), chunk, chunk + got);
+    }
+    if (fd != output->pipe_fd)
+        close(fd);
 }
 
 void silence_stdout() {

@@ -1,6 +1,7 @@
 // Shared pieces of the fuzz targets: reading an input field by field, the base disk images
-// and their regions, tiny tile sheets and map records made from input bytes, a scratch
-// folder, and a quiet stdout.
+// and their regions, tiny tile sheets and map records made from input bytes, the pick of the
+// inputs that run a target's costly parts, a scratch folder and the files read back from it,
+// and a quiet stdout.
 #pragma once
 
 #include <cstddef>
@@ -65,19 +66,61 @@ bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks);
 void fuzz_take_map_record(fuzz_input* input, map_record* record);
 
 // What the map targets read first: a flag byte (bits 0-2 time doors, no NPCs, no shores; the
-// rest the target's own), a map byte (the catalogue row, modulo 31), the map record, then
-// the sheets (fuzz_take_sheets, which must be given empty sheets).
+// rest the target's own), a map byte (the catalogue row, modulo 31), then (fuzz_take_map_body)
+// the map record and the sheets.
 struct fuzz_map_case {
     uint8_t flags;
     int row;
     draw_options options;
 };
-fuzz_map_case fuzz_take_map_case(fuzz_input* input, map_record* record, tile_sheet* shapes,
-                                 tile_sheet* masks);
+fuzz_map_case fuzz_take_map_choice(fuzz_input* input);
+// The map record, then the sheets (fuzz_take_sheets, which must be given empty sheets).
+void fuzz_take_map_body(fuzz_input* input, map_record* record, tile_sheet* shapes,
+                        tile_sheet* masks);
+
+// A hash of an input's bytes, the same on every run.
+uint64_t fuzz_input_hash(const uint8_t* data, size_t size);
+
+// True for about one hash in `odds` (its bits from 16 * part up), unless that input's part ran
+// a short while ago: libFuzzer runs some inputs more than once (a mutation can leave an input
+// as it was, as shuffling a run of zeros does), and a costly part gives nothing new the second
+// time.
+bool fuzz_costly_path_picked(uint64_t hash, uint64_t odds, int part);
+
+// Whether an input also makes one of a target's costly outputs (part 0, 1, 2: each picked
+// independently): on every input when replaying; when fuzzing, on about one input in `odds`,
+// picked by the input's hash, so that an input always does the same and a failure there
+// reproduces from the saved input (fuzz_costly_path_picked).
+inline bool fuzz_takes_costly_path([[maybe_unused]] const uint8_t* data,
+                                   [[maybe_unused]] size_t size, [[maybe_unused]] uint64_t odds,
+                                   [[maybe_unused]] int part = 0) {
+#ifdef VORNAKEST_FUZZ_REPLAY
+    return true;
+#else
+    return fuzz_costly_path_picked(fuzz_input_hash(data, size), odds, part);
+#endif
+}
 
 // A folder of this process for the targets' scratch files, in memory where the system has
 // a memory file system; made on the first call and removed with its files at exit.
 const std::string& fuzz_scratch_folder();
+
+// A file the program writes and the target reads back into memory. Where the system allows,
+// it is a named pipe in the scratch folder that this process holds open for reading: the
+// program writes it directly, as any file that is not a regular one (no temporary file, link or
+// rename), and its bytes wait in the pipe, which holds more than any file the targets write.
+// Elsewhere it is a regular file.
+struct fuzz_output {
+    std::string path;
+    int pipe_fd;  // the pipe's reading end, or -1 for a regular file
+    std::vector<uint8_t> bytes;
+};
+
+// Makes the output NAME in the scratch folder.
+void fuzz_make_output(const char* name, fuzz_output* output);
+
+// Reads what the program wrote since the last call into output->bytes.
+void fuzz_read_output(fuzz_output* output);
 
 // Sends the program's standard output to /dev/null (unless FUZZ_SHOW_OUTPUT is set), so
 // that fuzzing is not bound by console output.

@@ -1,9 +1,11 @@
 // Fuzz target: the export for Tiled of one map. The input is a flag byte (bits 0-2: time
-// doors, no NPCs, no shores), a map byte (the catalogue row, modulo 31), the map record
-// (fuzz_take_map_record), then tiny sheets (fuzz_take_sheets); missing bytes are zeros.
-// The tileset pictures, the tilesets and the map are written into a scratch folder and
-// read back, the XML with libxml2's parser: sizes, tilesets, every gid of every layer and
-// the NPC objects must be what the export's own record says.
+// doors, no NPCs, no shores), a map byte (the catalogue row, modulo 31), the map record and
+// tiny sheets (fuzz_take_map_body); missing bytes are zeros.
+// Every input writes the .tsx of the tileset its map draws overlays from. Some inputs
+// (fuzz_takes_costly_path) also write both tilesets with their pictures, as the export does,
+// and some the map's .tmx. Each file is read back into memory, the pictures with read_png and
+// the XML with libxml2's parser: sizes, tilesets, every gid of every layer and the NPC objects
+// must be what the export's own record says.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "maps/tiled_export.h"
@@ -22,20 +25,28 @@
 
 namespace {
 
-struct export_paths {
-    std::string tiles_picture;
-    std::string tiles_tileset;
-    std::string overlays_picture;
-    std::string overlays_tileset;
-    std::string map;
+// The files of the export, read back from memory.
+struct export_files {
+    fuzz_output tiles_picture;
+    fuzz_output tiles_tileset;
+    fuzz_output overlays_picture;
+    fuzz_output overlays_tileset;
+    fuzz_output map;
 };
-export_paths paths;
+export_files files;
 
-// A parsed XML file, freed on every path.
+// A written XML file parsed (without the blanks between elements, which the checks do not look
+// at), freed on every path. One parser serves every file: a fresh one costs more than a small
+// file's parse.
 class xml_file {
 public:
-    explicit xml_file(const std::string& path)
-        : document_(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET)) {
+    explicit xml_file(const std::vector<uint8_t>& bytes) {
+        static xmlParserCtxt* const parser = xmlNewParserCtxt();
+        if (parser == nullptr)
+            fuzz_fail("no memory for the XML parser");
+        document_ = xmlCtxtReadMemory(parser, reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
         if (document_ == nullptr)
             fuzz_fail("a written Tiled file does not parse");
     }
@@ -101,7 +112,8 @@ void check_layer_data(xmlNode* layer, const tiled_layer& expected) {
 }
 
 void check_map_file(const tiled_map& map) {
-    const xml_file file(paths.map);
+    fuzz_read_output(&files.map);
+    const xml_file file(files.map.bytes);
     xmlNode* root = file.root();
     if (root == nullptr || !is_element(root, "map"))
         fuzz_fail("the map file has no map element");
@@ -145,9 +157,17 @@ void check_map_file(const tiled_map& map) {
     }
 }
 
-void check_tileset_file(const std::string& path, const tile_sheet* shapes,
-                        const char* picture_name) {
-    const xml_file file(path);
+// A tileset file depends on nothing but its tile size and its kind: bytes already checked for
+// these need no second parse.
+void check_tileset_file(fuzz_output* output, const tile_sheet* shapes, bool see_through) {
+    fuzz_read_output(output);
+    static std::vector<uint8_t> checked[4][4][2];
+    std::vector<uint8_t>& known =
+        checked[shapes->tile_width - 1][shapes->tile_height - 1][see_through];
+    if (output->bytes == known)
+        return;
+    const char* picture_name = see_through ? tiled_overlays_picture : tiled_tiles_picture;
+    const xml_file file(output->bytes);
     xmlNode* root = file.root();
     if (root == nullptr || !is_element(root, "tileset"))
         fuzz_fail("a tileset file has no tileset element");
@@ -162,12 +182,14 @@ void check_tileset_file(const std::string& path, const tile_sheet* shapes,
                      "a tileset picture's width differs");
     expect_attribute(image, "height", int64_t{shapes->tile_height} * sheet_tile_rows,
                      "a tileset picture's height differs");
+    known = output->bytes;
 }
 
 // The tileset picture must read back as a PNG of the sheet's 16 x 10 tiles; the see-through
 // one with an alpha plane.
-void check_tileset_picture(const std::string& path, const tile_sheet* shapes, bool see_through) {
-    const scoped_file file(std::fopen(path.c_str(), "rb"));
+void check_tileset_picture(fuzz_output* output, const tile_sheet* shapes, bool see_through) {
+    fuzz_read_output(output);
+    const scoped_file file(fmemopen(output->bytes.data(), output->bytes.size(), "rb"));
     bitmap_header header{};
     uint8_t* pixels = nullptr;
     uint8_t* alpha = nullptr;
@@ -185,44 +207,66 @@ void check_tileset_picture(const std::string& path, const tile_sheet* shapes, bo
     }
 }
 
+// About what making each costly output and reading it back costs in the fuzzing build, in
+// microseconds, measured: the tileset pictures (PNG), and the map's .tmx (three layers of
+// 4096 gids, up to 64 objects).
+constexpr uint64_t pictures_cost = 450;
+constexpr uint64_t map_file_cost = 6500;
+// Each is made for about one input in (cost / this): on average about this many microseconds an
+// input.
+constexpr uint64_t costly_share = 30;
+
+// Writes the tileset (the .tsx, and when asked the picture) and reads it back.
+void export_tileset(const tile_sheet* shapes, const tile_sheet* masks, bool with_picture) {
+    const bool see_through = masks != nullptr;
+    fuzz_output* picture = see_through ? &files.overlays_picture : &files.tiles_picture;
+    fuzz_output* tileset = see_through ? &files.overlays_tileset : &files.tiles_tileset;
+    if (with_picture) {
+        if (write_tileset_picture(picture->path.c_str(), shapes, masks, true) != 0)
+            fuzz_fail("a tileset picture could not be written");
+        check_tileset_picture(picture, shapes, see_through);
+    }
+    if (write_tileset_file(tileset->path.c_str(), shapes, see_through, true) != 0)
+        fuzz_fail("a tileset could not be written");
+    check_tileset_file(tileset, shapes, see_through);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     silence_stdout();
-    const std::string& folder = fuzz_scratch_folder();
-    paths = export_paths{folder + "/" + tiled_tiles_picture, folder + "/" + tiled_tiles_tileset,
-                         folder + "/" + tiled_overlays_picture,
-                         folder + "/" + tiled_overlays_tileset, folder + "/map.tmx"};
+    fuzz_make_output(tiled_tiles_picture, &files.tiles_picture);
+    fuzz_make_output(tiled_tiles_tileset, &files.tiles_tileset);
+    fuzz_make_output(tiled_overlays_picture, &files.overlays_picture);
+    fuzz_make_output(tiled_overlays_tileset, &files.overlays_tileset);
+    fuzz_make_output("map.tmx", &files.map);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_input input{data, size, 0};
+    const fuzz_map_case taken = fuzz_take_map_choice(&input);
     static map_record record;
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
-    const fuzz_map_case taken = fuzz_take_map_case(&input, &record, shapes.get(), masks.get());
+    fuzz_take_map_body(&input, &record, shapes.get(), masks.get());
     const bool see_through = masks.get()->pixels != nullptr;
 
-    if (write_tileset_picture(paths.tiles_picture.c_str(), shapes.get(), nullptr, true) != 0 ||
-        write_tileset_file(paths.tiles_tileset.c_str(), shapes.get(), false, true) != 0) {
-        fuzz_fail("the opaque tileset could not be written");
+    // The .tsx of the tileset the map draws its overlays from, on every input; both tilesets
+    // with their pictures, as the export writes them, on some.
+    if (fuzz_takes_costly_path(data, size, 1 + pictures_cost / costly_share, 0)) {
+        export_tileset(shapes.get(), nullptr, true);
+        if (see_through)
+            export_tileset(shapes.get(), masks.get(), true);
+    } else {
+        export_tileset(shapes.get(), see_through ? masks.get() : nullptr, false);
     }
-    check_tileset_picture(paths.tiles_picture, shapes.get(), false);
-    check_tileset_file(paths.tiles_tileset, shapes.get(), tiled_tiles_picture);
-    if (see_through) {
-        if (write_tileset_picture(paths.overlays_picture.c_str(), shapes.get(), masks.get(),
-                                  true) != 0 ||
-            write_tileset_file(paths.overlays_tileset.c_str(), shapes.get(), true, true) != 0) {
-            fuzz_fail("the see-through tileset could not be written");
-        }
-        check_tileset_picture(paths.overlays_picture, shapes.get(), true);
-        check_tileset_file(paths.overlays_tileset, shapes.get(), tiled_overlays_picture);
-    }
+    if (!fuzz_takes_costly_path(data, size, 1 + map_file_cost / costly_share, 1))
+        return 0;
 
     // About 100 KB: made once.
     static tiled_map_work work;
-    if (write_map_tiled(paths.map.c_str(), taken.row, &record, shapes.get(), see_through,
+    if (write_map_tiled(files.map.path.c_str(), taken.row, &record, shapes.get(), see_through,
                         &taken.options, true, &work) != 0) {
         fuzz_fail("a map could not be written as a Tiled map");
     }

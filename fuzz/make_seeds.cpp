@@ -134,7 +134,8 @@ void disk_seeds(const fs::path& folder, const fs::path& whole_folder) {
     save(whole_folder / "whole-1280", fuzz_base_image(2));
 }
 
-// ---- render_pipeline and tiled_export: flags, map row, map record, tiny sheets.
+// ---- render_pipeline and tiled_export: flags, map row, (a band and its cells), map record,
+// tiny sheets.
 
 // The sheet description byte of fuzz_take_sheets.
 uint8_t sheet_description(int tile_width, int tile_height, int bit_count_choice, bool no_mask) {
@@ -180,43 +181,68 @@ bytes tiny_sheets(int tile_width, int tile_height, int bit_count_choice, bool no
     return out;
 }
 
+// One band's cells as render_pipeline reads them (base, shore, figure): the record's row, its
+// shore tiles also as overlays, and the first figure the NPC table stands on each cell.
+bytes band_cells(const bytes& body, int band) {
+    bytes cells;
+    for (int x = 0; x < map_columns; ++x) {
+        const uint8_t tile = body[static_cast<size_t>(band * map_columns + x)];
+        uint8_t figure = 0;
+        for (int i = npc_entry_count - 1; i >= 0; --i) {
+            const uint8_t* entry = body.data() + map_grid_size + i * npc_entry_size;
+            if (entry[npc_entry_tile] != 0 && entry[npc_entry_x] == x && entry[npc_entry_y] == band)
+                figure = entry[npc_entry_tile];
+        }
+        const bool shore = tile >= 100 && tile <= 114;
+        cells.insert(cells.end(), {shore ? uint8_t{0} : tile, shore ? tile : uint8_t{0}, figure});
+    }
+    return cells;
+}
+
 void map_seeds(const fs::path& render_folder, const fs::path& tiled_folder) {
     const demo_maps maps = make_demo_maps();
     struct choice {
-        uint8_t flags;  // time doors, no NPCs, no shores
+        uint8_t flags;  // time doors, no NPCs, no shores; for render_pipeline the scale
         uint8_t row;
+        uint8_t band;  // render_pipeline's band
         int tile_width;
         int tile_height;
         int bit_count_choice;
         bool no_mask;
     };
     // Legends, a time door period, a town, Mercury (inner planet tiles), Pluto (fixed NPCs),
-    // over every bit count and tile size.
-    const choice choices[] = {{0, 0, 1, 1, 0, false},  {1, 4, 2, 3, 1, false},
-                              {6, 1, 4, 4, 2, false},  {0, 14, 3, 2, 3, true},
-                              {0, 25, 4, 1, 4, false}, {2, 7, 1, 4, 5, true}};
+    // over every bit count and tile size, scales 1 to 4.
+    const choice choices[] = {{0, 0, 56, 1, 1, 0, false},      {1 | 1 << 3, 4, 56, 2, 3, 1, false},
+                              {6, 1, 10, 4, 4, 2, false},      {2 << 3, 14, 31, 3, 2, 3, true},
+                              {3 << 3, 25, 0, 4, 1, 4, false}, {2, 7, 63, 1, 4, 5, true}};
     for (const choice& c : choices) {
         const map_entry& entry = map_catalogue[c.row];
-        bytes input = {c.flags, c.row};
+        bytes body;
         const auto map_start = maps.map_file.begin() + entry.map_offset;
-        input.insert(input.end(), map_start, map_start + map_grid_size);
+        body.insert(body.end(), map_start, map_start + map_grid_size);
         if (entry.heap_offset >= 0) {
             const auto heap_start = maps.heap_file.begin() + entry.heap_offset;
-            input.insert(input.end(), heap_start, heap_start + npc_table_size);
+            body.insert(body.end(), heap_start, heap_start + npc_table_size);
         } else {
             bytes npcs(npc_table_size);
             if (entry.fixed_npcs != 0)
                 std::copy(std::begin(fixed_npc_table), std::end(fixed_npc_table), npcs.begin());
-            input.insert(input.end(), npcs.begin(), npcs.end());
+            body.insert(body.end(), npcs.begin(), npcs.end());
         }
         const bytes sheets =
             tiny_sheets(c.tile_width, c.tile_height, c.bit_count_choice, c.no_mask);
-        input.insert(input.end(), sheets.begin(), sheets.end());
+        body.insert(body.end(), sheets.begin(), sheets.end());
         const std::string name = "demo-map" + std::to_string(c.row) + "-flags" +
                                  std::to_string(c.flags) + "-bits" +
                                  std::to_string(c.bit_count_choice);
-        save(render_folder / name, input);
-        save(tiled_folder / name, input);
+        bytes render = {c.flags, c.row, c.band};
+        const bytes cells = band_cells(body, c.band % map_rows);
+        render.insert(render.end(), cells.begin(), cells.end());
+        render.insert(render.end(), body.begin(), body.end());
+        save(render_folder / name, render);
+        bytes tiled = {static_cast<uint8_t>(c.flags & 7), c.row};
+        tiled.insert(tiled.end(), body.begin(), body.end());
+        save(tiled_folder / name, tiled);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -158,6 +159,50 @@ TEST(TiledFiles, MapsReadBack) {
         EXPECT_EQ(attribute(groups[0], "name"), "npc table");
         EXPECT_EQ(attribute(groups[0], "visible"), "0");
         EXPECT_EQ(elements(groups[0], "object").size(), static_cast<size_t>(map.object_count));
+    }
+}
+
+// A layer's data as the editor's own files lay it out: a line break, then a line a row with a
+// comma after every gid but the layer's last. Gids of every length, up to the ten digits of a
+// tileset that starts just below the largest gid.
+TEST(TiledFiles, LayerDataIsOneLineARow) {
+    struct csv_case {
+        const char* label;
+        uint32_t overlay_first;
+    };
+    const csv_case cases[] = {{"the sample's gids", overlay_first_gid},
+                              {"ten-digit gids", UINT32_MAX - tiled_tileset_tiles + 1}};
+    scratch_dir dir;
+    for (const csv_case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sample_tiled_map sample;
+        make_sample_tiled_map(&sample, 2, 2, true);
+        tiled_map& map = sample.map;
+        map.tilesets[1].first_gid = c.overlay_first;
+        for (std::vector<uint32_t>* layer : {&sample.shores, &sample.figures}) {
+            for (uint32_t& gid : *layer) {
+                if (gid >= overlay_first_gid)
+                    gid = gid - overlay_first_gid + c.overlay_first;
+            }
+        }
+        map.object_count = 0;
+        const fs::path path = dir / "map.tmx";
+        ASSERT_EQ(write_tiled_map(path.c_str(), &map), 0);
+        const xml_doc doc = read_xml(path);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<xmlNode*> layers = elements(xmlDocGetRootElement(doc.get()), "layer");
+        ASSERT_EQ(layers.size(), 3u);
+        for (int l = 0; l < 3; ++l) {
+            std::string expected = "\n";
+            for (int i = 0; i < map_grid_size; ++i) {
+                expected += std::to_string(map.layers[l].gids[i]);
+                if (i + 1 < map_grid_size)
+                    expected += ',';
+                if (i % map_columns == map_columns - 1)
+                    expected += '\n';
+            }
+            EXPECT_EQ(text_of(elements(layers[l], "data").at(0)), expected) << map.layers[l].name;
+        }
     }
 }
 

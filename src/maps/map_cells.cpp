@@ -26,34 +26,39 @@ bool npc_on_trigger_tile(const map_record* record) {
     return false;
 }
 
-bool is_time_door(const map_entry* entry, int x, int y) {
-    if (entry->period < 0 || entry->period >= period_count)
-        return false;
-    for (const door_position& door : time_doors[entry->period]) {
-        if (door.x == x && door.y == y)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void decide_map_cells(const map_entry* entry, const map_record* record, const draw_options* options,
                       map_cells* cells) {
+    // Base and shore depend only on the tile number: decided once for each of the 256, so that
+    // each cell is two look-ups (a cell's own decisions cost several times more in builds with
+    // run-time checks, which the fuzzers use).
+    int32_t base_of[256];
+    int32_t shore_of[256];
+    for (int tile = 0; tile < 256; ++tile) {
+        int base = tile;
+        int shore = no_tile;
+        if (base >= shore_tile_first && base <= shore_tile_last) {
+            if (!options->no_shores)
+                shore = base;
+            base = ground_tile;
+        }
+        if (entry->tile_base != 0 && base <= planet_tile_last)
+            base += entry->tile_base;
+        base_of[tile] = base;
+        shore_of[tile] = shore;
+    }
     for (int y = 0; y < map_rows; ++y) {
         for (int x = 0; x < map_columns; ++x) {
-            int base = record->tiles[y * map_columns + x];
-            int shore = no_tile;
-            if (base >= shore_tile_first && base <= shore_tile_last) {
-                if (!options->no_shores)
-                    shore = base;
-                base = ground_tile;
-            }
-            if (entry->tile_base != 0 && base <= planet_tile_last)
-                base += entry->tile_base;
-            if (options->time_doors && is_time_door(entry, x, y))
-                base = time_door_tile;
-            cells->cells[y][x] = map_cell{base, shore, no_tile};
+            const uint8_t tile = record->tiles[y * map_columns + x];
+            cells->cells[y][x] = map_cell{base_of[tile], shore_of[tile], no_tile};
+        }
+    }
+    // The doors of the map's period cover their cells' base, whatever the tile.
+    if (options->time_doors && entry->period >= 0 && entry->period < period_count) {
+        for (const door_position& door : time_doors[entry->period]) {
+            if (door.x >= 0 && door.x < map_columns && door.y >= 0 && door.y < map_rows)
+                cells->cells[door.y][door.x].base = time_door_tile;
         }
     }
 

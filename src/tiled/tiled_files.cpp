@@ -116,18 +116,26 @@ int save_document(xml_out* out, const char* path) {
     return result;
 }
 
-// The rows of one layer as Tiled's CSV: a line a row, between line breaks.
+// The rows of one layer as Tiled's CSV: a line a row, between line breaks. Written into a
+// buffer sized for the longest gids, a character at a time being several times slower.
 std::string csv_rows(const uint32_t* gids) {
-    std::string text = "\n";
-    text.reserve(static_cast<size_t>(map_grid_size) * 4 + map_rows + 1);
-    char number[12];
-    for (int i = 0; i < map_grid_size; ++i) {
-        text.append(number, std::to_chars(number, number + sizeof number, gids[i]).ptr);
-        if (i + 1 < map_grid_size)
-            text += ',';
-        if ((i + 1) % map_columns == 0)
-            text += '\n';
+    constexpr size_t gid_digits = 10;
+    std::string text(1 + static_cast<size_t>(map_grid_size) * (gid_digits + 1) + map_rows, '\0');
+    char* out = text.data();
+    char* const end = out + text.size();
+    *out++ = '\n';
+    for (int row = 0; row < map_rows; ++row) {
+        const uint32_t* row_gids = gids + row * map_columns;
+        for (int column = 0; column < map_columns; ++column) {
+            out = std::to_chars(out, end, row_gids[column]).ptr;
+            *out++ = ',';
+        }
+        // The last gid of the layer has no comma after it.
+        if (row + 1 == map_rows)
+            --out;
+        *out++ = '\n';
     }
+    text.resize(static_cast<size_t>(out - text.data()));
     return text;
 }
 
