@@ -1,7 +1,8 @@
 // Fuzz target: maps drawn from the user's kind of tile sheets, with tiles of 1 x 1 to 4 x 4
 // pixels so that a whole map is a small picture.
 // Every input draws one band of cells it gives itself, top row first (as a PNG stores it) and
-// bottom row first (as a BMP does): the two must agree. Some inputs (fuzz_takes_costly_path)
+// bottom row first (as a BMP does): the two must agree, and so must the band drawn from packed
+// tiles where the sheets allow (4 bits, tiles of even width). Some inputs (fuzz_takes_costly_path)
 // also decide a whole map's cells from its record and go through the run's banded writers: the
 // map as a BMP into a file and as a PNG into memory, as the run's two threads make them.
 // The input is a flag byte (bits 0-2: time doors, no NPCs, no shores; bits 3-4: the scale less
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bitmap/bitmap_rows.h"
 #include "fuzz_support.h"
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
@@ -71,8 +73,29 @@ void take_band_cells(fuzz_input* input, map_cell* cells) {
     }
 }
 
+// 4-bit tiles of even width are also drawn from their packed form, as the run draws them:
+// the band's rows must be those drawn a byte a pixel (top_down), packed.
+void check_packed_band(map_drawing* drawing, int band, const uint8_t* top_down) {
+    packed_tiles packed;
+    if (!pack_map_tiles(&packed, drawing->shapes, drawing->masks))
+        return;
+    const tile_sheet* shapes = drawing->shapes;
+    const size_t row_bytes = map_row_bytes(shapes);
+    const size_t packed_row_bytes = map_packed_row_bytes(shapes);
+    uint8_t* drawn = band_buffer(shapes, 1);
+    drawing->packed = &packed;
+    draw_map_band_packed(drawing, band, drawn, static_cast<ptrdiff_t>(packed_row_bytes));
+    drawing->packed = nullptr;
+    uint8_t expected[64 * 4 / 2];  // a row of 64 tiles of at most 4 pixels, two a byte
+    for (int r = 0; r < shapes->tile_height; ++r) {
+        pack_bitmap_row(top_down + r * row_bytes, static_cast<uint32_t>(row_bytes), 4, expected);
+        if (std::memcmp(drawn + r * packed_row_bytes, expected, packed_row_bytes) != 0)
+            fuzz_fail("a band drawn from packed tiles differs from the band drawn and packed");
+    }
+}
+
 // Draws one band top row first and bottom row first: the rows must be the same.
-void check_band(const map_drawing* drawing, int band) {
+void check_band(map_drawing* drawing, int band) {
     const tile_sheet* shapes = drawing->shapes;
     const size_t row_bytes = map_row_bytes(shapes);
     const int rows = shapes->tile_height;
@@ -86,6 +109,7 @@ void check_band(const map_drawing* drawing, int band) {
                         row_bytes) != 0)
             fuzz_fail("a band drawn bottom row first differs from the band drawn top row first");
     }
+    check_packed_band(drawing, band, top_down);
 }
 
 }  // namespace
@@ -131,5 +155,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         draw_map_png_into(&png_bytes, &drawing, &picture, band_pixels, scale, &keep_going) == 0;
     if (png_made != png_supported)
         fuzz_fail("a drawn map could not be made as a PNG");
+    // Unscaled maps of 4-bit tiles of even width, drawn from packed tiles as the run draws
+    // them, through both writers: the PNG must be the same file.
+    packed_tiles packed;
+    if (!png_made || scale != 1 || !pack_map_tiles(&packed, shapes.get(), masks.get()))
+        return 0;
+    drawing.packed = &packed;  // the cells stay those decided above
+    if (write_map_file("/dev/null", &drawing, &picture, band_pixels, &bmp) != 0)
+        fuzz_fail("a map drawn from packed tiles could not be written as a BMP");
+    static png_memory packed_png{};
+    if (draw_map_png_into(&packed_png, &drawing, &picture, band_pixels, scale, &keep_going) != 0 ||
+        packed_png.size != png_bytes.size ||
+        std::memcmp(packed_png.bytes, png_bytes.bytes, png_bytes.size) != 0)
+        fuzz_fail("a map drawn from packed tiles is not the PNG drawn a byte a pixel");
+    drawing.packed = nullptr;
     return 0;
 }
