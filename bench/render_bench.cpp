@@ -105,7 +105,7 @@ void draw_and_write_maps(benchmark::State& state, const tile_sheet& shapes, cons
     }
     image_buffer picture{};
     size_tile_picture(&shapes, map_columns, map_rows, &picture);
-    std::vector<uint8_t> band(map_row_bytes(&shapes) * static_cast<size_t>(shapes.tile_height));
+    std::vector<uint8_t> band(map_band_bytes(&shapes));
     const output_options output{format, true};
     packed_tiles packed;
     pack_map_tiles(&packed, &shapes, &masks);

@@ -38,8 +38,7 @@ uint8_t* band_buffer(const tile_sheet* shapes, int which) {
     malloc_ptr<uint8_t>& buffer = buffers[which][shapes->tile_width - 1][shapes->tile_height - 1]
                                          [shapes->bytes_per_pixel - 1];
     if (!buffer)
-        buffer.reset(static_cast<uint8_t*>(
-            std::malloc(map_row_bytes(shapes) * static_cast<size_t>(shapes->tile_height))));
+        buffer.reset(static_cast<uint8_t*>(std::malloc(map_band_bytes(shapes))));
     if (!buffer)
         fuzz_fail("no memory for the band");
     return buffer.get();

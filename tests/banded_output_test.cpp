@@ -141,7 +141,7 @@ TEST(BandedOutput, FilesEqualTheWholePictureWrittenInOnePiece) {
             make_sheets(&s, size.width, size.height, bit_count, &random);
             const image_buffer picture{64u * size.width, 64u * size.height, bit_count, 0,
                                        nullptr,          s.shapes.palette};
-            std::vector<uint8_t> band(map_row_bytes(&s.shapes) * size.height);
+            std::vector<uint8_t> band(map_band_bytes(&s.shapes));
             const tile_sheet no_mask{};
             for (int flags = 0; flags < 16; ++flags) {
                 const draw_options options{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
@@ -202,7 +202,7 @@ TEST(BandedOutput, ScaledFilesEqualTheReferenceScaledUp) {
             make_sheets(&s, size.width, size.height, bit_count, &random);
             const uint32_t width = 64u * size.width, height = 64u * size.height;
             const image_buffer picture{width, height, bit_count, 0, nullptr, s.shapes.palette};
-            std::vector<uint8_t> band(map_row_bytes(&s.shapes) * size.height);
+            std::vector<uint8_t> band(map_band_bytes(&s.shapes));
             const std::vector<uint8_t> pixels =
                 render_reference(s.shapes, s.masks, entry, record, options);
             map_drawing drawing;
@@ -263,7 +263,7 @@ TEST(BandedOutput, WriteFailingInTheMiddleOfAMapStopsIt) {
     map_drawing drawing;
     prepare_map_drawing(&drawing, &s.shapes, &s.masks, &entry, &record, &options);
     const image_buffer picture{2048, 2048, 8, 0, nullptr, s.shapes.palette};
-    std::vector<uint8_t> band(map_row_bytes(&s.shapes) * 32);
+    std::vector<uint8_t> band(map_band_bytes(&s.shapes));
     const struct {
         picture_format format;
         const char* printed;

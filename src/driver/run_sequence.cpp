@@ -245,9 +245,7 @@ int size_picture(const run_settings* settings, run_buffers* run) {
                     settings->png ? "PNG" : "BMP");
         return -1;
     }
-    const size_t band_bytes =
-        map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
-    run->band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+    run->band_pixels.reset(static_cast<uint8_t*>(std::malloc(map_band_bytes(run->shapes.get()))));
     if (run->band_pixels == nullptr) {
         std::puts("error: memory exhausted!");
         return -1;
@@ -294,6 +292,20 @@ int export_tiled_maps(const run_settings* settings, run_buffers* run, const draw
             return -1;
     }
     return 0;
+}
+
+// Maps of 4-bit tiles are drawn from the tiles packed as the files store them (without them,
+// for other sheets, scaled maps or lack of memory, each band is packed as it is written). The
+// maps are the last to read the sheets (the Tiled files are written), and from packed tiles
+// they need only the sheets' sizes and palette: their pixels go, so that the packed copy costs
+// no memory.
+void pack_tiles_for_maps(const run_settings* settings, run_buffers* run) {
+    if (settings->scale != 1 || !pack_map_tiles(&run->packed, run->shapes.get(), run->masks.get()))
+        return;
+    for (tile_sheet* sheet : {run->shapes.get(), run->masks.get()}) {
+        std::free(sheet->pixels);
+        sheet->pixels = nullptr;
+    }
 }
 
 // What the second thread needs to make a map as a PNG in memory: its own drawing, band and
@@ -345,24 +357,13 @@ int next_chosen_map(const run_settings* settings, int row) {
 // writes into its file in turn. Everything the user sees (questions, lines, files) comes
 // from this thread in catalogue order; a map the second thread could not make is made here.
 int write_maps(const run_settings* settings, run_buffers* run, const draw_options* draw) {
-    // Maps of 4-bit tiles are drawn from the tiles packed as the files store them (without
-    // them, for other sheets or for lack of memory, each band is packed as it is written).
-    // The maps are the last to read the sheets (the Tiled files are written), and from packed
-    // tiles they need only the sheets' sizes and palette: their pixels go, so that the packed
-    // copy costs no memory.
-    if (settings->scale == 1 && pack_map_tiles(&run->packed, run->shapes.get(), run->masks.get())) {
-        for (tile_sheet* sheet : {run->shapes.get(), run->masks.get()}) {
-            std::free(sheet->pixels);
-            sheet->pixels = nullptr;
-        }
-    }
+    pack_tiles_for_maps(settings, run);
     const output_options output{format_of(settings), settings->overwrite, settings->scale};
     ahead_work work{settings, run, *draw, {}, nullptr};
     std::optional<second_thread> helper;
     if (settings->png) {
-        const size_t band_bytes =
-            map_row_bytes(run->shapes.get()) * static_cast<size_t>(run->shapes.get()->tile_height);
-        work.band_pixels.reset(static_cast<uint8_t*>(std::malloc(band_bytes)));
+        work.band_pixels.reset(
+            static_cast<uint8_t*>(std::malloc(map_band_bytes(run->shapes.get()))));
         if (work.band_pixels != nullptr)
             helper.emplace(make_map_ahead, &work);
     }

@@ -241,6 +241,10 @@ size_t map_row_bytes(const tile_sheet* shapes) {
     return geometry_of(shapes, false).tile_row_bytes * map_columns;
 }
 
+size_t map_band_bytes(const tile_sheet* shapes) {
+    return map_row_bytes(shapes) * static_cast<size_t>(shapes->tile_height);
+}
+
 size_t map_packed_row_bytes(const tile_sheet* shapes) {
     return geometry_of(shapes, true).tile_row_bytes * map_columns;
 }
@@ -261,10 +265,8 @@ void draw_map(image_buffer* image, const tile_sheet* shapes, const tile_sheet* m
               const map_entry* entry, const map_record* record, const draw_options* options) {
     map_drawing drawing;
     prepare_map_drawing(&drawing, shapes, masks, entry, record, options);
-    const size_t row_bytes = map_row_bytes(shapes);
-    const size_t band_bytes = row_bytes * static_cast<size_t>(shapes->tile_height);
-    for (int band = 0; band < map_rows; ++band) {
-        draw_map_band(&drawing, band, image->pixels + band * band_bytes,
-                      static_cast<ptrdiff_t>(row_bytes));
-    }
+    const auto row_bytes = static_cast<ptrdiff_t>(map_row_bytes(shapes));
+    const size_t band_bytes = map_band_bytes(shapes);
+    for (int band = 0; band < map_rows; ++band)
+        draw_map_band(&drawing, band, image->pixels + band * band_bytes, row_bytes);
 }

@@ -42,6 +42,9 @@ void prepare_map_drawing(map_drawing* drawing, const tile_sheet* shapes, const t
 // Bytes of one pixel row of a map picture: 64 tiles of the shape sheet, one byte a pixel up
 // to 8 bits.
 size_t map_row_bytes(const tile_sheet* shapes);
+// Bytes of one band (tile_height of those rows): the band buffer write_map_file and
+// draw_map_png_into draw into, whichever way they draw.
+size_t map_band_bytes(const tile_sheet* shapes);
 
 // Draws band (0 to 63, from the top) as tile_height pixel rows: the band's top row at
 // first_row, each next row stride bytes further. A negative stride lays the band's rows
