@@ -26,6 +26,7 @@ void expect_same_volume(const fat_volume& a, const fat_volume& b) {
     fat_volume b_fields = b;
     a_fields.image = b_fields.image = nullptr;
     a_fields.fat = b_fields.fat = nullptr;
+    a_fields.container.sectors = b_fields.container.sectors = nullptr;
     // How the image is held (mapped or read) is no part of what the volume says.
     a_fields.image_mapped = b_fields.image_mapped = false;
     EXPECT_EQ(std::memcmp(&a_fields, &b_fields, sizeof a_fields), 0);

@@ -416,9 +416,11 @@ int disk_container_require(const disk_container* container, int32_t first, int32
     for (int32_t i = first; i < first + count && i < container->sector_count; ++i) {
         if (i >= 0 && container->sectors[i].source == sector_source::missing) {
             const int32_t track = i / container->sectors_per_track;
-            std::printf("%s image '%s' has no sector at cylinder %d, head %d, record %d\n",
-                        container_kind_title(container->kind), name, track / container->heads,
-                        track % container->heads, i % container->sectors_per_track + 1);
+            std::printf("%s image%s%s%s has no sector at cylinder %d, head %d, record %d\n",
+                        container_kind_title(container->kind), name != nullptr ? " '" : "",
+                        name != nullptr ? name : "", name != nullptr ? "'" : "",
+                        track / container->heads, track % container->heads,
+                        i % container->sectors_per_track + 1);
             return -1;
         }
     }

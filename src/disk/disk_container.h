@@ -79,7 +79,7 @@ void disk_container_copy_linear(const disk_container* container, const uint8_t* 
                                 uint8_t* linear);
 // 0 when the count linear sectors from first are all in the container; otherwise prints
 // "<title> image 'name' has no sector at cylinder C, head H, record R" for the first that is
-// not, and returns -1.
+// not (without the quoted name when name is null), and returns -1.
 int disk_container_require(const disk_container* container, int32_t first, int32_t count,
                            const char* name);
 

@@ -1,6 +1,7 @@
 #include "disk/fat_boot_sector.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "bytes/little_endian.h"
 
@@ -83,4 +84,35 @@ int fat_layout_from_boot_sector(const uint8_t* boot, uint64_t disk_bytes, fat_ge
 
 bool fat_starts_with_media_mark(const uint8_t* fat) {
     return fat[0] >= 0xF0 && fat[1] == 0xFF && fat[2] == 0xFF;
+}
+
+namespace {
+
+// The PC-98 name of a medium with the container's sectors.
+const char* medium_name(const disk_container* container) {
+    const int32_t sectors = container->sectors_per_track;
+    if (container->bytes_per_sector == 1024 && sectors == 8)
+        return "2HD";
+    if (container->bytes_per_sector == 512 && (sectors == 8 || sectors == 9))
+        return "2DD";
+    if (container->bytes_per_sector == 512 && sectors == 15)
+        return "2HC";
+    if (container->bytes_per_sector == 512 && sectors == 18)
+        return "2HQ";
+    return "disk";
+}
+
+}  // namespace
+
+void fat_volume_print_layout(const fat_volume* volume) {
+    const disk_container* container = &volume->container;
+    std::printf("container %s", container_kind_title(container->kind));
+    if (container->kind == container_kind::plain)
+        std::printf(" (%u-byte header)", container->data_offset);
+    else if (container->kind == container_kind::fdi && !container->header_filled)
+        std::fputs(" (header fields not filled)", stdout);
+    std::printf(", %s: %d cylinders, %d heads, %d sectors of %d bytes; FAT12 layout from the %s\n",
+                medium_name(container), container->cylinders, container->heads,
+                container->sectors_per_track, container->bytes_per_sector,
+                volume->layout_from_boot_sector ? "boot sector" : "disk's size");
 }

@@ -15,3 +15,8 @@ int fat_layout_from_boot_sector(const uint8_t* boot, uint64_t disk_bytes, fat_ge
 
 // True when the first FAT begins as every FAT does: a media byte (0xF0 or above), then 0xFF 0xFF.
 bool fat_starts_with_media_mark(const uint8_t* fat);
+
+// Prints the container and the layout found, one line:
+// "container D88, 2HD: 77 cylinders, 2 heads, 8 sectors of 1024 bytes; FAT12 layout from the
+// boot sector".
+void fat_volume_print_layout(const fat_volume* volume);

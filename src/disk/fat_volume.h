@@ -1,9 +1,16 @@
-// A floppy disk image held whole in memory: a container header of header_offset bytes,
-// then the raw sectors of a FAT12 file system. The geometry is chosen by the file's size.
+// A floppy disk image held whole in memory: a container (recognised by its content, or a
+// header of header_offset bytes given by the caller) holding the sectors of a FAT12 file
+// system. The layout is the boot sector's where it describes a valid one, otherwise chosen by
+// the disk's size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "disk/disk_container.h"
+
+// The header_offset that asks for the container to be recognised by the file's content.
+constexpr uint32_t fat_recognise_container = UINT32_MAX;
 
 // The layout of one accepted disk; sector numbers count from logical sector 0.
 struct fat_geometry {
@@ -28,10 +35,20 @@ struct fat_volume {
     bool image_mapped;       // image is a private mapping of the file, not from malloc
     int32_t cluster_count;   // entries of fat; cluster numbers 2 .. cluster_count-1 map to sectors
     int32_t* fat;            // owned: the 12-bit FAT value of each cluster
-    fat_geometry geometry;   // chosen by the image's size
+    fat_geometry geometry;   // from the boot sector, or chosen by the disk's size
+    // Where the container keeps the sectors. When it keeps them other than in linear order,
+    // image holds them in linear order (header_offset 0, file_size their length) and
+    // container_file the file as read, for writing back.
+    disk_container container;
+    uint8_t* container_file;  // owned, or null when image is the file itself
+    int32_t container_file_size;
+    bool layout_from_boot_sector;  // the boot sector's parameter block gave the geometry
+    bool fat12_marked;             // that, or the first FAT begins with a media byte and 0xFF 0xFF
 };
 
-// 0, or -1 after printing why (the record is then all zero).
+// header_offset fat_recognise_container recognises the container; any other value reads
+// that many bytes of header and then the sectors. 0, or -1 after printing why (the record is
+// then all zero).
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset);
 // The same from image bytes already in memory (copied into the record); name stands for
 // the path in the messages.
@@ -43,6 +60,10 @@ void fat_volume_free(fat_volume* volume, int free_record);
 // Decodes the first FAT copy, read in place from the image, into volume->fat. 0 or -1.
 // Called by fat_volume_open only.
 int fat_decode_table(fat_volume* volume);
+
+// 0 when the count sectors from first are all in the container, otherwise -1 after a line
+// naming the container and the first missing sector.
+int fat_volume_require(const fat_volume* volume, int32_t first, int32_t count);
 
 uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector);
 int32_t fat_cluster_to_sector(const fat_volume* volume, int32_t cluster);

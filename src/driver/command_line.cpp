@@ -240,6 +240,7 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                     std::printf("error: illegal header size '%s'\n", value);
                     return 1;
                 }
+                settings->header_size_given = true;
                 break;
             case option_kind::list:
                 settings->list_only = true;

@@ -221,7 +221,7 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
         return 0;
     }
     tile_sheet* masks = settings->no_mask ? nullptr : run->masks.get();
-    if (read_shapes_from_disk(settings->disk_image, settings->header_size, run->shapes.get(),
+    if (read_shapes_from_disk(settings->disk_image, image_header_offset(settings), run->shapes.get(),
                               masks) < 0) {
         std::puts("error: read shapes from disk image");
         return -1;
@@ -265,7 +265,7 @@ int load_records(const run_settings* settings, run_buffers* run) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
+    if (read_map_data(settings->disk_image, image_header_offset(settings), map_catalogue,
                       run->records.get()) < 0) {
         std::printf("error: read image file '%s'\n", settings->disk_image);
         return -1;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "disk/fat_volume.h"
+
 constexpr const char* default_disk_image = "U2_Razodu.fdi";
 constexpr uint32_t default_header_size = 4096;
 // Largest container header accepted by "--header-size": far beyond any real container,
@@ -12,6 +14,7 @@ constexpr uint32_t max_header_size = 1048576;
 struct run_settings {
     const char* disk_image;    // borrowed from the argument vector
     uint32_t header_size;      // length of the container header in front of the sectors
+    bool header_size_given;    // --header-size: read that header and the sectors, no container
     const char* shape_bitmap;  // or null
     const char* mask_bitmap;   // or null
     bool use_bitmap_files;
@@ -31,3 +34,8 @@ struct run_settings {
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end
 };
+
+// What the image is opened with: the header length given, or recognition of its container.
+inline uint32_t image_header_offset(const run_settings* settings) {
+    return settings->header_size_given ? settings->header_size : fat_recognise_container;
+}
