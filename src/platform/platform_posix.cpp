@@ -1,6 +1,5 @@
 // The platform calls on POSIX systems.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,15 +67,6 @@ int platform_replace_file(const char* from, const char* to) {
 
 bool platform_is_terminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
-}
-
-uint8_t* platform_map_file_copy(FILE* file, size_t size) {
-    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fileno(file), 0);
-    return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
-}
-
-void platform_unmap_file_copy(uint8_t* bytes, size_t size) {
-    munmap(bytes, size);
 }
 
 namespace {

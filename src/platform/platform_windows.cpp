@@ -104,13 +104,6 @@ bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
 
-// The image is small; reading it whole keeps this side simple.
-uint8_t* platform_map_file_copy(FILE*, size_t) {
-    return nullptr;
-}
-
-void platform_unmap_file_copy(uint8_t*, size_t) {}
-
 // Symbolic links are not followed here: the C runtime's status calls see through them, and
 // the move replaces the link itself.
 char* platform_replaceable_file(const char* path) {

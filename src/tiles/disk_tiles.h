@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bitmap/palette.h"
+#include "disk/fat_volume.h"
 #include "tiles/tile_sheet.h"
 
 constexpr int disk_tile_size = 32;
@@ -25,7 +26,10 @@ extern const palette_entry mask_source_palette[16];
 extern const palette_entry mask_palette[2];
 
 // 0, or -1 after printing why. masks may be null (no mask). Buffers stored in the
-// sheets belong to the caller, also after a failure.
+// sheets belong to the caller, also after a failure. image_path names the image in the lines.
+int read_shapes_from_volume(const fat_volume* volume, const char* image_path, tile_sheet* shapes,
+                            tile_sheet* masks);
+// The same from the image file, opened for this read alone.
 int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
                           tile_sheet* masks);
 // ORs the tiles of one file into a 512 x 320 sheet of one byte per pixel.
