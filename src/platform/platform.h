@@ -18,6 +18,10 @@ bool platform_is_regular_file(const char* path);
 // True when the path names an existing directory; a trailing separator is allowed.
 bool platform_is_directory(const char* path);
 
+// True when both paths lead to one existing file, however they are spelled: through symbolic
+// or hard links, "./" and "../" parts, or letter case where the system ignores it.
+bool platform_same_file(const char* a, const char* b);
+
 // Compares at most count bytes, folding ASCII letters to one case; <0, 0 or >0 as strncmp.
 int platform_strnicmp(const char* a, const char* b, size_t count);
 

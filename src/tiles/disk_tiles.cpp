@@ -123,12 +123,9 @@ int read_shapes_from_volume(const fat_volume* volume, const char* image_path, ti
     // Zero-filled, so that a file shorter than its table row decodes the same on every run.
     constexpr int32_t largest_file = 115 * disk_tile_bytes;
     auto data = std::make_unique<uint8_t[]>(largest_file);
-    const tile_file files[] = {
-        {"U2TILE.BIN", data.get(), 115 * disk_tile_bytes, 115, 0},
-        {"U2TILE.BI1", data.get(), 13 * disk_tile_bytes, 13, 8},
-        {"U2TILE.BI2", data.get(), 13 * disk_tile_bytes, 13, 9},
-    };
-    for (const tile_file& file : files) {
+    for (const tile_file_layout& layout : tile_file_layouts) {
+        const tile_file file{layout.name, data.get(), layout.tile_count * disk_tile_bytes,
+                             layout.tile_count, layout.first_row};
         std::memset(file.data, 0, file.size);
         if (fat_volume_read_file(volume, file.name, file.data, file.size, 1) < 0) {
             std::printf("error: read disk image '%s/%s'\n", image_path, file.name);

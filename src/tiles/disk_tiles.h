@@ -21,6 +21,18 @@ struct tile_file {
     int32_t first_row;
 };
 
+// The game's tile files: their names and tile counts, and the sheet row of their first tile.
+struct tile_file_layout {
+    const char* name;
+    int32_t tile_count;
+    int32_t first_row;
+};
+constexpr tile_file_layout tile_file_layouts[] = {
+    {"U2TILE.BIN", 115, 0},
+    {"U2TILE.BI1", 13, 8},
+    {"U2TILE.BI2", 13, 9},
+};
+
 extern const palette_entry disk_palette[16];
 extern const palette_entry mask_source_palette[16];
 extern const palette_entry mask_palette[2];
