@@ -32,9 +32,8 @@ struct fat_volume {
     uint32_t header_offset;  // byte position of logical sector 0 in the image file
     int32_t file_size;       // size of the whole image file
     uint8_t* image;          // owned: file_size bytes, container header included
-    bool image_mapped;       // image is a private mapping of the file, not from malloc
-    int32_t cluster_count;   // entries of fat; cluster numbers 2 .. cluster_count-1 map to sectors
-    int32_t* fat;            // owned: the 12-bit FAT value of each cluster
+    int32_t cluster_count;   // clusters of the data area, numbered 2 .. cluster_count+1
+    int32_t* fat;            // owned: the 12-bit FAT value of clusters 0 .. cluster_count+1
     fat_geometry geometry;   // from the boot sector, or chosen by the disk's size
     // Where the container keeps the sectors. When it keeps them other than in linear order,
     // image holds them in linear order (header_offset 0, file_size their length) and
@@ -46,9 +45,15 @@ struct fat_volume {
     bool fat12_marked;             // that, or the first FAT begins with a media byte and 0xFF 0xFF
 };
 
-// header_offset fat_recognise_container recognises the container; any other value reads
-// that many bytes of header and then the sectors. 0, or -1 after printing why (the record is
-// then all zero).
+// Reads the image file whole into memory (*bytes, release with free; *size its length): the
+// one read of the file in a run, so that every part of the run sees the same image even when
+// the file is changed meanwhile. A file longer than any accepted disk behind header_offset (or
+// than any container, for fat_recognise_container) is refused unread. 0, or -1 after printing
+// why (nothing is then held).
+int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** bytes, int32_t* size);
+// Reads the image file (fat_read_image_file) and opens the volume it holds. header_offset
+// fat_recognise_container recognises the container; any other value reads that many bytes of
+// header and then the sectors. 0, or -1 after printing why (the record is then all zero).
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset);
 // The same from image bytes already in memory (copied into the record); name stands for
 // the path in the messages.
@@ -60,6 +65,8 @@ void fat_volume_free(fat_volume* volume, int free_record);
 // Decodes the first FAT copy, read in place from the image, into volume->fat. 0 or -1.
 // Called by fat_volume_open only.
 int fat_decode_table(fat_volume* volume);
+// The entries of fat: cluster_count + 2, as the data area's cluster numbers begin at 2.
+int32_t fat_entry_count(const fat_volume* volume);
 
 // 0 when the count sectors from first are all in the container, otherwise -1 after a line
 // naming the container and the first missing sector.
