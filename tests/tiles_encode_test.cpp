@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "demo_content.h"
+#include "maps/map_catalogue.h"
+#include "png_fixtures.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
@@ -56,15 +58,21 @@ struct encode_outcome {
 encode_outcome encode(const tile_sheet* shapes, const tile_sheet* masks, file_set files) {
     encode_outcome outcome{-1, "", std::move(files)};
     std::array<tile_file, 3> view = views(&outcome.files);
-    outcome.printed = capture_stdout(
-        [&] { outcome.result = encode_tile_sheets(shapes, masks, view.data(), 3); });
+    outcome.printed =
+        capture_stdout([&] { outcome.result = encode_tile_sheets(shapes, masks, view.data(), 3); });
     return outcome;
 }
 
 // A 512 x 320 sheet that borrows the pixels (and palette); the vectors outlive it.
 tile_sheet sheet_of(std::vector<uint8_t>* pixels, int bit_count,
                     std::vector<palette_entry>* palette) {
-    return tile_sheet{32, 32, 16, 10, bit_count, (bit_count + 7) / 8, pixels->data(),
+    return tile_sheet{32,
+                      32,
+                      16,
+                      10,
+                      bit_count,
+                      (bit_count + 7) / 8,
+                      pixels->data(),
                       palette != nullptr ? palette->data() : nullptr};
 }
 
@@ -109,9 +117,9 @@ TEST(TileEncode, DecodedFilesEncodeToTheirOwnBytes) {
     std::vector<palette_entry> shuffled(256, palette_entry{1, 2, 3, 0});
     std::vector<uint8_t> indices(sheet.size());
     for (size_t i = 0; i < sheet.size(); ++i) indices[i] = static_cast<uint8_t>(200 - sheet[i]);
-    for (int v = 0; v < 16; ++v) shuffled[200 - v] = palette_entry{disk_palette[v & 7].blue,
-                                                                  disk_palette[v & 7].green,
-                                                                  disk_palette[v & 7].red, 77};
+    for (int v = 0; v < 16; ++v)
+        shuffled[200 - v] = palette_entry{disk_palette[v & 7].blue, disk_palette[v & 7].green,
+                                          disk_palette[v & 7].red, 77};
 
     const tile_sheet four = sheet_of(&sheet, 4, &palette);
     const tile_sheet twenty_four = sheet_of(&colours, 24, nullptr);
@@ -135,29 +143,43 @@ TEST(TileEncode, DecodedFilesEncodeToTheirOwnBytes) {
     }
 }
 
+// The repainted tile of the edit tests: tile 133, the sixth of U2TILE.BI1, at (160, 256) in
+// the sheet. colour_at gives each pixel's new colour (0 to 7) from its place in the tile;
+// the see-through bits stay. Returns the files with exactly that tile's 512 bytes changed,
+// as the demo tool's own encoder gives them.
+constexpr int edited_tile_left = 160;
+constexpr int edited_tile_top = 256;
+
+file_set repainted(const file_set& original, int (*colour_at)(int x, int y)) {
+    tile_picture picture = make_demo_tiles(1)[5];
+    for (int i = 0; i < 32 * 32; ++i)
+        picture[i] = static_cast<uint8_t>((picture[i] & 8) | colour_at(i % 32, i / 32));
+    file_set expected = original;
+    const std::array<uint8_t, disk_tile_bytes> planar = encode_tile(picture);
+    std::copy(planar.begin(), planar.end(), expected[1].begin() + 5 * disk_tile_bytes);
+    EXPECT_NE(expected, original);
+    return expected;
+}
+
+int diagonal_colours(int x, int y) {
+    return (x * 3 + y) % 8;
+}
+
 TEST(TileEncode, ARepaintedTileChangesExactlyItsBytes) {
     const file_set original = demo_tile_files();
     std::vector<uint8_t> sheet = decode_all(original);
     std::vector<palette_entry> palette = disk_colours();
-    // Tile 133 sits in U2TILE.BI1 as its tile 5; its colours repainted, see-through kept.
-    std::vector<tile_picture> inner = make_demo_tiles(1);
-    tile_picture& picture = inner[5];
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            const size_t i = static_cast<size_t>(256 + y) * 512 + 5 * 32 + x;
-            const auto colour = static_cast<uint8_t>((x * 3 + y) % 8);
-            sheet[i] = static_cast<uint8_t>((sheet[i] & 8) | colour);
-            picture[y * 32 + x] = sheet[i];
+            uint8_t& pixel =
+                sheet[static_cast<size_t>(edited_tile_top + y) * 512 + edited_tile_left + x];
+            pixel = static_cast<uint8_t>((pixel & 8) | diagonal_colours(x, y));
         }
     }
     const tile_sheet shapes = sheet_of(&sheet, 4, &palette);
     const encode_outcome outcome = encode(&shapes, nullptr, original);
     ASSERT_EQ(outcome.result, 0) << outcome.printed;
-    file_set expected = original;
-    const std::array<uint8_t, disk_tile_bytes> planar = encode_tile(picture);
-    std::copy(planar.begin(), planar.end(), expected[1].begin() + 5 * disk_tile_bytes);
-    EXPECT_NE(expected, original);
-    EXPECT_EQ(outcome.files, expected);
+    EXPECT_EQ(outcome.files, repainted(original, diagonal_colours));
 }
 
 struct refusal_case {
@@ -256,6 +278,185 @@ TEST(TileEncode, OtherTileSizesAreRefused) {
     EXPECT_EQ(outcome.result, -1);
     EXPECT_EQ(outcome.printed,
               "error: tiles of 16 x 8 pixels; the tile files hold tiles of 32 x 32\n");
+}
+
+// Encodes the pictures as a run reads them: the mask from the mask picture, else from the
+// shape picture's own transparency, else none.
+encode_outcome encode_pictures(const std::filesystem::path& shapes_path,
+                               const std::filesystem::path& masks_path, const file_set& files) {
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    std::string printed = capture_stdout([&] {
+        EXPECT_EQ(read_shape_bitmap(shapes_path.c_str(), shapes.get(), 16, 10,
+                                    masks_path.empty() ? masks.get() : nullptr),
+                  0);
+        if (!masks_path.empty())
+            EXPECT_EQ(read_mask_bitmap(masks_path.c_str(), masks.get(), shapes.get()->tile_width,
+                                       shapes.get()->tile_height, 16, 10),
+                      0);
+    });
+    EXPECT_EQ(printed, "") << shapes_path;
+    return encode(shapes.get(), masks.get()->pixels != nullptr ? masks.get() : nullptr, files);
+}
+
+// The demo disk's sheets exported as BMP into "bmp" and as PNG into "png".
+void export_demo_sheets(const scratch_dir& dir) {
+    write_file_bytes(dir / "demo.fdi", make_demo_image());
+    for (const std::string format : {"bmp", "png"}) {
+        std::filesystem::create_directories(dir / format);
+        std::vector<std::string> arguments = {"-d",        "demo.fdi",     "--export-sheets",
+                                              "--no-maps", "--output-dir", format};
+        if (format == "png")
+            arguments.push_back("--png");
+        const command_result result = run_vornakest(arguments, dir.path());
+        ASSERT_EQ(result.status, 0) << result.output;
+    }
+}
+
+TEST(TileEncode, ExportedSheetsEncodeToTheDisksOwnFiles) {
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    const file_set original = demo_tile_files();
+    struct pair {
+        const char* shapes;
+        const char* masks;
+    };
+    // The overlays tileset of --export-tiled is the RGBA form: its alpha is the mask.
+    for (const pair p : {pair{"bmp/u2.shapes.bmp", "bmp/u2.masks.bmp"},
+                         pair{"png/u2.shapes.png", "png/u2.masks.png"},
+                         pair{"bmp/u2.shapes.bmp", ""}, pair{"png/u2.shapes.png", ""}}) {
+        SCOPED_TRACE(std::string(p.shapes) + " " + p.masks);
+        const encode_outcome outcome =
+            encode_pictures(dir / p.shapes, *p.masks ? dir / p.masks : "", original);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.printed, "");
+        EXPECT_TRUE(outcome.files == original);
+    }
+}
+
+// Tile 133 repainted by Pillow in the diagonal colours, saved as a palette PNG and as a 24-bit
+// BMP (Pillow's palette BMP files have a short palette, which the BMP reader refuses).
+TEST(TileEncode, PillowRepaintedTileLandsInItsBytes) {
+    const std::string python = python_with_pillow();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow not installed";
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    const std::string script =
+        "import sys\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1])\n"
+        "for y in range(32):\n"
+        "    for x in range(32):\n"
+        "        im.putpixel((160 + x, 256 + y), (x * 3 + y) % 8)\n"
+        "im.save('pillow.png')\n"
+        "im.convert('RGB').save('pillow.bmp')\n";
+    write_file_bytes(dir / "edit.py", std::vector<uint8_t>(script.begin(), script.end()));
+    const command_result edited =
+        run_command(shell_quote(python) + " edit.py png/u2.shapes.png", dir.path());
+    ASSERT_EQ(edited.status, 0) << edited.output;
+
+    const file_set original = demo_tile_files();
+    const file_set expected = repainted(original, diagonal_colours);
+    for (const char* name : {"pillow.png", "pillow.bmp"}) {
+        SCOPED_TRACE(name);
+        const encode_outcome outcome =
+            encode_pictures(dir / name, dir / "png/u2.masks.png", original);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.printed, "");
+        EXPECT_TRUE(outcome.files == expected);
+    }
+}
+
+int halves_cyan_red(int x, int) {
+    return x < 16 ? 5 : 2;
+}
+
+// The same tile repainted by ImageMagick: red, its left half cyan; from the PNG sheet to a
+// PNG and from the BMP sheet to a version-3 BMP.
+TEST(TileEncode, ImageMagickRepaintedTileLandsInItsBytes) {
+    const std::string convert = imagemagick_convert();
+    if (convert.empty())
+        GTEST_SKIP() << "ImageMagick not installed";
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    const std::string draw =
+        " +antialias -fill '#FF0000' -draw 'rectangle 160,256 191,287'"
+        " -fill '#00FFFF' -draw 'rectangle 160,256 175,287' ";
+    for (const std::string& command :
+         {shell_quote(convert) + " png/u2.shapes.png" + draw + "magick.png",
+          shell_quote(convert) + " bmp/u2.shapes.bmp" + draw + "BMP3:magick.bmp"}) {
+        const command_result edited = run_command(command, dir.path());
+        ASSERT_EQ(edited.status, 0) << command << "\n" << edited.output;
+    }
+
+    const file_set original = demo_tile_files();
+    const file_set expected = repainted(original, halves_cyan_red);
+    for (const char* name : {"magick.png", "magick.bmp"}) {
+        SCOPED_TRACE(name);
+        const encode_outcome outcome =
+            encode_pictures(dir / name, dir / "bmp/u2.masks.bmp", original);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.printed, "");
+        EXPECT_TRUE(outcome.files == expected);
+    }
+}
+
+// A PNG has no fourth palette byte. A 4-bit sheet in the disk's 16 colours reads back with
+// the disk palette exactly; any other palette keeps fourth bytes of 0.
+TEST(TileEncode, PngSheetInTheDiskColoursReadsBackAsTheDiskPalette) {
+    scratch_dir dir;
+    png_picture picture;
+    picture.width = 32;
+    picture.height = 20;
+    picture.colour_type = 3;
+    picture.bit_depth = 4;
+    picture.samples.assign(size_t{32} * 20, 9);
+    for (const palette_entry& e : disk_palette)
+        picture.palette.insert(picture.palette.end(), {e.red, e.green, e.blue});
+    png_picture eight_bits = picture;
+    eight_bits.bit_depth = 8;
+    png_picture one_off = picture;
+    one_off.palette[3 * 12 + 1] = 254;
+    struct palette_case {
+        const char* name;
+        const png_picture* png;
+        bool disk;
+    };
+    for (const palette_case& c : {palette_case{"disk colours, 4 bits", &picture, true},
+                                  palette_case{"disk colours, 8 bits", &eight_bits, false},
+                                  palette_case{"one colour off", &one_off, false}}) {
+        SCOPED_TRACE(c.name);
+        write_file_bytes(dir / "sheet.png", encode_png(*c.png));
+        scoped_tile_sheet sheet;
+        ASSERT_EQ(read_shape_bitmap((dir / "sheet.png").c_str(), sheet.get(), 16, 10), 0);
+        for (int i = 0; i < 16; ++i) {
+            const palette_entry& read = sheet.get()->palette[i];
+            EXPECT_EQ(read.reserved, c.disk ? disk_palette[i].reserved : 0) << i;
+            EXPECT_EQ(read.red, c.png->palette[3 * i]) << i;
+        }
+    }
+}
+
+// So maps drawn from the exported PNG sheets are the very bytes of the maps drawn from the
+// disk.
+TEST(TileEncode, MapsFromExportedPngSheetsAreTheDisksMaps) {
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    for (const char* folder : {"from-disk", "from-png"})
+        std::filesystem::create_directories(dir / folder);
+    command_result result =
+        run_vornakest({"-d", "demo.fdi", "--output-dir", "from-disk"}, dir.path());
+    ASSERT_EQ(result.status, 0) << result.output;
+    result = run_vornakest({"-d", "demo.fdi", "-s", "png/u2.shapes.png", "-m", "png/u2.masks.png",
+                            "--output-dir", "from-png"},
+                           dir.path());
+    ASSERT_EQ(result.status, 0) << result.output;
+    for (const map_entry& entry : map_catalogue) {
+        const std::vector<uint8_t> disk = read_file_bytes(dir / "from-disk" / entry.file_name);
+        ASSERT_FALSE(disk.empty()) << entry.file_name;
+        EXPECT_TRUE(disk == read_file_bytes(dir / "from-png" / entry.file_name)) << entry.file_name;
+    }
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ void print_problem(int tile, const tile_problem& problem) {
     if (problem.unstored) {
         std::printf("is drawn, but the tile files do not store tile %d", tile);
     } else {
-        std::printf("has colour #%02X%02X%02X, not one of the disk's 8 colours",
-                    problem.colour[2], problem.colour[1], problem.colour[0]);
+        std::printf("has colour #%02X%02X%02X, not one of the disk's 8 colours", problem.colour[2],
+                    problem.colour[1], problem.colour[0]);
     }
     if (problem.refused > 1)
         std::printf(" (%d pixels of the tile refused)", problem.refused);
@@ -121,9 +121,8 @@ int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const 
     // Every colour through the converter the renderer uses, so that each bit count and
     // palette is read as the maps draw it.
     uint8_t* colours = nullptr;
-    const int converted =
-        convert_bit_count(disk_sheet_width, disk_sheet_height, shapes->bit_count, shapes->palette,
-                          shapes->pixels, 24, nullptr, &colours);
+    const int converted = convert_bit_count(disk_sheet_width, disk_sheet_height, shapes->bit_count,
+                                            shapes->palette, shapes->pixels, 24, nullptr, &colours);
     const malloc_ptr<uint8_t> colours_owner(colours);
     if (converted < 0) {
         std::puts(converted == bitmap_memory_exhausted ? "error: memory exhausted!"
