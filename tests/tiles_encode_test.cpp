@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "demo_content.h"
+#include "disk_fixtures.h"
 #include "maps/map_catalogue.h"
+#include "platform/malloc_ptr.h"
 #include "png_fixtures.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
@@ -457,6 +459,50 @@ TEST(TileEncode, MapsFromExportedPngSheetsAreTheDisksMaps) {
         ASSERT_FALSE(disk.empty()) << entry.file_name;
         EXPECT_TRUE(disk == read_file_bytes(dir / "from-png" / entry.file_name)) << entry.file_name;
     }
+}
+
+// The files as a disk holds them: read whole from the volume at their own length, here on a
+// disk that mtools wrote with lower-case names and a U2TILE.BIN longer than its tiles, whose
+// extra bytes are kept.
+TEST(TileEncode, VolumeFilesAreReadWholeAndEncoded) {
+    if (!have_program("mkfs.fat") || !have_program("mcopy"))
+        GTEST_SKIP() << "mkfs.fat or mcopy missing";
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    std::vector<fat12_file> files = make_demo_files();
+    const std::vector<uint8_t> extra = pattern_bytes(300, 5);
+    for (fat12_file& file : files) {
+        if (file.name == "U2TILE.BIN")
+            file.data.insert(file.data.end(), extra.begin(), extra.end());
+        for (char& c : file.name) c = static_cast<char>(std::tolower(c));
+    }
+    const command_result made = make_mtools_image(dir.path(), files, "game.fdi");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const opened_image image(dir / "game.fdi");
+    ASSERT_EQ(image.result, 0) << image.output;
+
+    file_set original = demo_tile_files();
+    original[0].insert(original[0].end(), extra.begin(), extra.end());
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    ASSERT_EQ(read_shape_bitmap((dir / "bmp/u2.shapes.bmp").c_str(), shapes.get(), 16, 10), 0);
+    ASSERT_EQ(read_mask_bitmap((dir / "bmp/u2.masks.bmp").c_str(), masks.get(), 32, 32, 16, 10), 0);
+    tile_file encoded[3] = {};
+    int result = -1;
+    const std::string printed = capture_stdout([&] {
+        result =
+            encode_volume_tile_files(&image.volume, "game.fdi", shapes.get(), masks.get(), encoded);
+    });
+    for (size_t k = 0; k < 3; ++k) {
+        const malloc_ptr<uint8_t> owner(encoded[k].data);
+        ASSERT_NE(encoded[k].data, nullptr);
+        EXPECT_EQ(encoded[k].name, std::string(disk_tile_files[k].name));
+        EXPECT_TRUE(std::vector<uint8_t>(encoded[k].data, encoded[k].data + encoded[k].size) ==
+                    original[k])
+            << encoded[k].name;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(printed, "");
 }
 
 }  // namespace
