@@ -298,7 +298,7 @@ encode_outcome encode_pictures(const std::filesystem::path& shapes_path,
                       0);
     });
     EXPECT_EQ(printed, "") << shapes_path;
-    return encode(shapes.get(), masks.get()->pixels != nullptr ? masks.get() : nullptr, files);
+    return encode(shapes.get(), masks.get(), files);
 }
 
 // The demo disk's sheets exported as BMP into "bmp" and as PNG into "png".

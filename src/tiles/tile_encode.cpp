@@ -112,6 +112,9 @@ void encode_tile_file(const uint8_t* sheet_pixels, const tile_file* file) {
 
 int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const tile_file* files,
                        int file_count) {
+    // A run without a mask picture has an empty mask sheet.
+    if (masks != nullptr && masks->pixels == nullptr)
+        masks = nullptr;
     for (const tile_sheet* sheet : {shapes, masks}) {
         if (sheet != nullptr &&
             (sheet->tile_width != disk_tile_size || sheet->tile_height != disk_tile_size)) {

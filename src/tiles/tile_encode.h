@@ -20,11 +20,11 @@ constexpr int tile_encode_problem_lines = 20;
 // Encodes the sheets into the files' bytes in place: on entry each file's data holds the
 // disk's own bytes (size of them), on success the new ones. Every tile a file holds (as
 // decode_tile_file reads it) is rewritten; bytes after its last whole tile are kept. masks
-// may be null: the see-through bits of the disk's bytes are then kept. The sheets must be
-// tiles of 32 x 32 pixels, and a pixel in a grid place that no file stores must be black and
-// opaque. 0, or -1 after printing one line per refused tile (naming the tile, its first
-// refused pixel in picture coordinates and the reason; at most tile_encode_problem_lines),
-// with the files' data left as it was.
+// may be null or without pixels: the see-through bits of the disk's bytes are then kept. The sheets
+// must be tiles of 32 x 32 pixels, and a pixel in a grid place that no file stores must be black
+// and opaque. 0, or -1 after printing one line per refused tile (naming the tile, its first refused
+// pixel in picture coordinates and the reason; at most tile_encode_problem_lines), with the files'
+// data left as it was.
 int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const tile_file* files,
                        int file_count);
 // Writes the tiles of one file from a 512 x 320 sheet of one byte per pixel (colour bits
