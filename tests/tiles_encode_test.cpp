@@ -315,21 +315,43 @@ void export_demo_sheets(const scratch_dir& dir) {
     }
 }
 
+// The files with every tile's see-through plane (its first 128 bytes) cleared.
+file_set without_see_through(file_set set) {
+    for (std::vector<uint8_t>& file : set)
+        for (size_t tile = 0; tile + disk_tile_bytes <= file.size(); tile += disk_tile_bytes)
+            std::fill_n(file.begin() + tile, disk_tile_bytes / 4, 0);
+    return set;
+}
+
 TEST(TileEncode, ExportedSheetsEncodeToTheDisksOwnFiles) {
     scratch_dir dir;
     ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
     const file_set original = demo_tile_files();
+    const file_set cleared = without_see_through(original);
+    ASSERT_NE(cleared, original);
     struct pair {
         const char* shapes;
         const char* masks;
+        bool mask_in_pictures;  // else the disk's see-through bits are kept
     };
-    // The overlays tileset of --export-tiled is the RGBA form: its alpha is the mask.
-    for (const pair p : {pair{"bmp/u2.shapes.bmp", "bmp/u2.masks.bmp"},
-                         pair{"png/u2.shapes.png", "png/u2.masks.png"},
-                         pair{"bmp/u2.shapes.bmp", ""}, pair{"png/u2.shapes.png", ""}}) {
+    std::vector<pair> pairs = {{"bmp/u2.shapes.bmp", "bmp/u2.masks.bmp", true},
+                               {"png/u2.shapes.png", "png/u2.masks.png", true},
+                               {"bmp/u2.shapes.bmp", "", false},
+                               {"png/u2.shapes.png", "", false}};
+    // The tilesets of --export-tiled: the opaque one, and the RGBA one whose alpha is the mask.
+    if (build_writes_tiled_files()) {
+        const command_result result = run_vornakest(
+            {"-d", "demo.fdi", "--export-tiled", "--map", "0", "--no-maps", "--output-dir", "png"},
+            dir.path());
+        ASSERT_EQ(result.status, 0) << result.output;
+        pairs.insert(pairs.end(),
+                     {{"png/u2.tiles.png", "", false}, {"png/u2.overlays.png", "", true}});
+    }
+    for (const pair& p : pairs) {
         SCOPED_TRACE(std::string(p.shapes) + " " + p.masks);
-        const encode_outcome outcome =
-            encode_pictures(dir / p.shapes, *p.masks ? dir / p.masks : "", original);
+        // Where the pictures carry the see-through bits, the disk's are not needed.
+        const encode_outcome outcome = encode_pictures(
+            dir / p.shapes, *p.masks ? dir / p.masks : "", p.mask_in_pictures ? cleared : original);
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.printed, "");
         EXPECT_TRUE(outcome.files == original);
