@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -137,7 +136,6 @@ int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const 
 
     // The see-through bits: the mask's, or those of the disk's own bytes.
     auto sheet = std::make_unique<uint8_t[]>(sheet_pixel_count);
-    std::memset(sheet.get(), 0, sheet_pixel_count);
     if (masks != nullptr) {
         for (int i = 0; i < sheet_pixel_count; ++i)
             sheet[i] = masks->pixels[i] != 0 ? see_through_bit : 0;
