@@ -23,12 +23,12 @@ namespace {
 
 using file_set = std::array<std::vector<uint8_t>, 3>;
 
-// The demo disk's three tile files, in disk_tile_files order.
+// The demo disk's three tile files, in tile_file_layouts order.
 file_set demo_tile_files() {
     file_set set;
     for (const fat12_file& file : make_demo_files()) {
         for (size_t k = 0; k < set.size(); ++k)
-            if (file.name == disk_tile_files[k].name)
+            if (file.name == tile_file_layouts[k].name)
                 set[k] = file.data;
     }
     return set;
@@ -37,9 +37,9 @@ file_set demo_tile_files() {
 std::array<tile_file, 3> views(file_set* set) {
     std::array<tile_file, 3> files{};
     for (size_t k = 0; k < files.size(); ++k) {
-        const tile_file_place& place = disk_tile_files[k];
-        files[k] = {place.name, (*set)[k].data(), static_cast<int32_t>((*set)[k].size()),
-                    place.tile_count, place.first_row};
+        const tile_file_layout& layout = tile_file_layouts[k];
+        files[k] = {layout.name, (*set)[k].data(), static_cast<int32_t>((*set)[k].size()),
+                    layout.tile_count, layout.first_row};
     }
     return files;
 }
@@ -102,7 +102,7 @@ file_set random_files(uint32_t seed) {
     file_set set;
     const int extra[3] = {0, 100, 0};  // bytes after the last tile are kept
     for (size_t k = 0; k < set.size(); ++k) {
-        set[k].resize(disk_tile_files[k].tile_count * disk_tile_bytes + extra[k]);
+        set[k].resize(tile_file_layouts[k].tile_count * disk_tile_bytes + extra[k]);
         for (uint8_t& b : set[k]) b = static_cast<uint8_t>(random());
     }
     return set;
@@ -518,7 +518,7 @@ TEST(TileEncode, VolumeFilesAreReadWholeAndEncoded) {
     for (size_t k = 0; k < 3; ++k) {
         const malloc_ptr<uint8_t> owner(encoded[k].data);
         ASSERT_NE(encoded[k].data, nullptr);
-        EXPECT_EQ(encoded[k].name, std::string(disk_tile_files[k].name));
+        EXPECT_EQ(encoded[k].name, std::string(tile_file_layouts[k].name));
         EXPECT_TRUE(std::vector<uint8_t>(encoded[k].data, encoded[k].data + encoded[k].size) ==
                     original[k])
             << encoded[k].name;

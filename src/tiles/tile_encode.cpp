@@ -154,14 +154,14 @@ int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const 
 
 int encode_volume_tile_files(const fat_volume* volume, const char* image_path,
                              const tile_sheet* shapes, const tile_sheet* masks, tile_file files[]) {
-    constexpr int file_count = static_cast<int>(std::size(disk_tile_files));
+    constexpr int file_count = static_cast<int>(std::size(tile_file_layouts));
     for (int k = 0; k < file_count; ++k) {
-        const tile_file_place& place = disk_tile_files[k];
-        files[k] = {place.name, nullptr, 0, place.tile_count, place.first_row};
+        const tile_file_layout& layout = tile_file_layouts[k];
+        files[k] = {layout.name, nullptr, 0, layout.tile_count, layout.first_row};
         // The directory entry's size is checked against the image before it sizes a buffer.
-        const auto size = fat_volume_file_size(volume, place.name, 1);
+        const auto size = fat_volume_file_size(volume, layout.name, 1);
         if (size < 0 || size > volume->file_size) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, place.name);
+            std::printf("error: read disk image '%s/%s'\n", image_path, layout.name);
             return -1;
         }
         files[k].size = static_cast<int32_t>(size);
@@ -170,8 +170,8 @@ int encode_volume_tile_files(const fat_volume* volume, const char* image_path,
             std::puts("error: memory exhausted!");
             return -1;
         }
-        if (fat_volume_read_file(volume, place.name, files[k].data, files[k].size, 1) < 0) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, place.name);
+        if (fat_volume_read_file(volume, layout.name, files[k].data, files[k].size, 1) < 0) {
+            std::printf("error: read disk image '%s/%s'\n", image_path, layout.name);
             return -1;
         }
     }

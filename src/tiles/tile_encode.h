@@ -33,7 +33,7 @@ void encode_tile_file(const uint8_t* sheet_pixels, const tile_file* file);
 
 // The volume's three tile files with the sheets encoded into them, for writing back: each
 // file is read whole at its own length (which it keeps), then encode_tile_sheets. files[k]
-// describes disk_tile_files[k]; its data is a buffer from malloc that belongs to the caller
+// describes tile_file_layouts[k]; its data is a buffer from malloc that belongs to the caller
 // (free), also after a failure. image_path names the image in the lines. 0, or -1 after
 // printing why.
 int encode_volume_tile_files(const fat_volume* volume, const char* image_path,
