@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bmp_fixtures.h"
 #include "demo_content.h"
-#include "disk_fixtures.h"
 #include "maps/map_catalogue.h"
-#include "platform/malloc_ptr.h"
 #include "png_fixtures.h"
 #include "test_support.h"
 #include "tiles/bitmap_tiles.h"
@@ -358,14 +357,10 @@ TEST(TileEncode, ExportedSheetsEncodeToTheDisksOwnFiles) {
     }
 }
 
-// Tile 133 repainted by Pillow in the diagonal colours, saved as a palette PNG and as a 24-bit
-// BMP (Pillow's palette BMP files have a short palette, which the BMP reader refuses).
-TEST(TileEncode, PillowRepaintedTileLandsInItsBytes) {
-    const std::string python = python_with_pillow();
-    if (python.empty())
-        GTEST_SKIP() << "Pillow not installed";
-    scratch_dir dir;
-    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+// Tile 133 of the exported PNG sheet repainted by Pillow in the diagonal colours, saved as a
+// palette PNG ("pillow.png") and as a 24-bit BMP ("pillow.bmp"; Pillow's palette BMP files
+// have a short palette, which the BMP reader refuses).
+void repaint_with_pillow(const scratch_dir& dir, const std::string& python) {
     const std::string script =
         "import sys\n"
         "from PIL import Image\n"
@@ -379,7 +374,15 @@ TEST(TileEncode, PillowRepaintedTileLandsInItsBytes) {
     const command_result edited =
         run_command(shell_quote(python) + " edit.py png/u2.shapes.png", dir.path());
     ASSERT_EQ(edited.status, 0) << edited.output;
+}
 
+TEST(TileEncode, PillowRepaintedTileLandsInItsBytes) {
+    const std::string python = python_with_pillow();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow not installed";
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    ASSERT_NO_FATAL_FAILURE(repaint_with_pillow(dir, python));
     const file_set original = demo_tile_files();
     const file_set expected = repainted(original, diagonal_colours);
     for (const char* name : {"pillow.png", "pillow.bmp"}) {
@@ -483,48 +486,101 @@ TEST(TileEncode, MapsFromExportedPngSheetsAreTheDisksMaps) {
     }
 }
 
-// The files as a disk holds them: read whole from the volume at their own length, here on a
-// disk that mtools wrote with lower-case names and a U2TILE.BIN longer than its tiles, whose
-// extra bytes are kept.
-TEST(TileEncode, VolumeFilesAreReadWholeAndEncoded) {
-    if (!have_program("mkfs.fat") || !have_program("mcopy"))
-        GTEST_SKIP() << "mkfs.fat or mcopy missing";
+// --save-disk with the pictures of -s and -m: unedited exported sheets give the input image
+// byte for byte.
+TEST(TileEncode, SaveDiskOfUneditedSheetsIsTheInputImage) {
     scratch_dir dir;
     ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
-    std::vector<fat12_file> files = make_demo_files();
-    const std::vector<uint8_t> extra = pattern_bytes(300, 5);
-    for (fat12_file& file : files) {
-        if (file.name == "U2TILE.BIN")
-            file.data.insert(file.data.end(), extra.begin(), extra.end());
-        for (char& c : file.name) c = static_cast<char>(std::tolower(c));
+    const std::vector<uint8_t> input = read_file_bytes(dir / "demo.fdi");
+    const std::vector<std::vector<std::string>> pictures = {
+        {"-s", "png/u2.shapes.png", "-m", "png/u2.masks.png"},
+        {"-s", "bmp/u2.shapes.bmp", "-m", "bmp/u2.masks.bmp"},
+        {"-s", "bmp/u2.shapes.bmp"}};
+    for (const std::vector<std::string>& given : pictures) {
+        SCOPED_TRACE(given[1]);
+        std::vector<std::string> arguments = {"-d", "demo.fdi", "--save-disk", "new.fdi",
+                                              "--overwrite"};
+        arguments.insert(arguments.end(), given.begin(), given.end());
+        const command_result result = run_vornakest(arguments, dir.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, "");
+        EXPECT_TRUE(read_file_bytes(dir / "new.fdi") == input);
     }
-    const command_result made = make_mtools_image(dir.path(), files, "game.fdi");
-    ASSERT_EQ(made.status, 0) << made.output;
-    const opened_image image(dir / "game.fdi");
-    ASSERT_EQ(image.result, 0) << image.output;
+}
 
-    file_set original = demo_tile_files();
-    original[0].insert(original[0].end(), extra.begin(), extra.end());
-    scoped_tile_sheet shapes;
-    scoped_tile_sheet masks;
-    ASSERT_EQ(read_shape_bitmap((dir / "bmp/u2.shapes.bmp").c_str(), shapes.get(), 16, 10), 0);
-    ASSERT_EQ(read_mask_bitmap((dir / "bmp/u2.masks.bmp").c_str(), masks.get(), 32, 32, 16, 10), 0);
-    tile_file encoded[3] = {};
-    int result = -1;
-    const std::string printed = capture_stdout([&] {
-        result =
-            encode_volume_tile_files(&image.volume, "game.fdi", shapes.get(), masks.get(), encoded);
-    });
-    for (size_t k = 0; k < 3; ++k) {
-        const malloc_ptr<uint8_t> owner(encoded[k].data);
-        ASSERT_NE(encoded[k].data, nullptr);
-        EXPECT_EQ(encoded[k].name, std::string(tile_file_layouts[k].name));
-        EXPECT_TRUE(std::vector<uint8_t>(encoded[k].data, encoded[k].data + encoded[k].size) ==
-                    original[k])
-            << encoded[k].name;
+// A tile repainted in Pillow: the saved image's files, as mcopy extracts them, are the input's
+// but for that tile's 512 bytes of U2TILE.BI1, and no other byte of the image changed.
+TEST(TileEncode, SaveDiskOfARepaintedTileChangesExactlyItsBytes) {
+    const std::string python = python_with_pillow();
+    if (python.empty() || !have_program("mcopy"))
+        GTEST_SKIP() << "Pillow or mtools not installed";
+    scratch_dir dir;
+    ASSERT_NO_FATAL_FAILURE(export_demo_sheets(dir));
+    ASSERT_NO_FATAL_FAILURE(repaint_with_pillow(dir, python));
+    const command_result result = run_vornakest(
+        {"-d", "demo.fdi", "-s", "pillow.png", "-m", "png/u2.masks.png", "--save-disk", "new.fdi"},
+        dir.path());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+
+    const file_set original = demo_tile_files();
+    const file_set expected = repainted(original, diagonal_colours);
+    for (const fat12_file& file : make_demo_files()) {
+        SCOPED_TRACE(file.name);
+        const command_result copied =
+            run_command("MTOOLS_SKIP_CHECK=1 mcopy -n -i new.fdi@@4096 ::" + file.name + " out.bin",
+                        dir.path());
+        ASSERT_EQ(copied.status, 0) << copied.output;
+        const std::vector<uint8_t> out = read_file_bytes(dir / "out.bin");
+        EXPECT_TRUE(out == (file.name == "U2TILE.BI1" ? expected[1] : file.data));
     }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(printed, "");
+    const std::vector<uint8_t> input = read_file_bytes(dir / "demo.fdi");
+    const std::vector<uint8_t> saved = read_file_bytes(dir / "new.fdi");
+    ASSERT_EQ(saved.size(), input.size());
+    size_t image_changes = 0;
+    for (size_t i = 0; i < saved.size(); ++i) image_changes += saved[i] != input[i];
+    size_t tile_changes = 0;
+    for (size_t i = 0; i < original[1].size(); ++i)
+        tile_changes += original[1][i] != expected[1][i];
+    EXPECT_GT(tile_changes, 0u);
+    EXPECT_EQ(image_changes, tile_changes);
+}
+
+// Tile art the files cannot hold: every problem line, the caller's line, exit status 1 and no
+// image written.
+TEST(TileEncode, SaveDiskRefusesTileArtTheFilesCannotHold) {
+    scratch_dir dir;
+    write_file_bytes(dir / "demo.fdi", make_demo_image());
+    std::vector<uint8_t> colours = as_24_bits(decode_all(demo_tile_files()));
+    paint(&colours, 40, 3, 0x00FF80);
+    paint(&colours, 41, 3, 0x00FF80);
+    paint(&colours, 15 * 32, 9 * 32 + 31, 0xFFFF00);
+    write_bmp_file((dir / "odd.bmp").string(), 512, 320, 24, {}, colours);
+    const std::vector<palette_entry> palette = disk_colours();
+    write_bmp_file((dir / "big.bmp").string(), 1024, 640, 4, palette,
+                   std::vector<uint8_t>(1024 * 640));
+    struct case_row {
+        const char* picture;
+        std::string printed;
+    };
+    const case_row cases[] = {
+        {"odd.bmp",
+         "error: tile 1: pixel (40, 3) has colour #00FF80, not one of the disk's 8 colours (2 "
+         "pixels of the tile refused)\n"
+         "error: tile 159: pixel (480, 319) is drawn, but the tile files do not store tile 159\n"
+         "error: tile art 'odd.bmp' not written into the tile files\n"},
+        {"big.bmp",
+         "error: tiles of 64 x 64 pixels; the tile files hold tiles of 32 x 32\n"
+         "error: tile art 'big.bmp' not written into the tile files\n"},
+    };
+    for (const case_row& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const command_result result = run_vornakest(
+            {"-d", "demo.fdi", "-s", c.picture, "--save-disk", "new.fdi"}, dir.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.output, c.printed);
+        EXPECT_FALSE(std::filesystem::exists(dir / "new.fdi"));
+    }
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include "tiles/tile_encode.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <iterator>
 #include <memory>
 
 #include "bitmap/convert.h"
-#include "disk/fat_files.h"
 #include "platform/malloc_ptr.h"
 
 namespace {
@@ -150,30 +147,4 @@ int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const 
         return -1;
     for (int f = 0; f < file_count; ++f) encode_tile_file(sheet.get(), &files[f]);
     return 0;
-}
-
-int encode_volume_tile_files(const fat_volume* volume, const char* image_path,
-                             const tile_sheet* shapes, const tile_sheet* masks, tile_file files[]) {
-    constexpr int file_count = static_cast<int>(std::size(tile_file_layouts));
-    for (int k = 0; k < file_count; ++k) {
-        const tile_file_layout& layout = tile_file_layouts[k];
-        files[k] = {layout.name, nullptr, 0, layout.tile_count, layout.first_row};
-        // The directory entry's size is checked against the image before it sizes a buffer.
-        const auto size = fat_volume_file_size(volume, layout.name, 1);
-        if (size < 0 || size > volume->file_size) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, layout.name);
-            return -1;
-        }
-        files[k].size = static_cast<int32_t>(size);
-        files[k].data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-        if (files[k].data == nullptr) {
-            std::puts("error: memory exhausted!");
-            return -1;
-        }
-        if (fat_volume_read_file(volume, layout.name, files[k].data, files[k].size, 1) < 0) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, layout.name);
-            return -1;
-        }
-    }
-    return encode_tile_sheets(shapes, masks, files, file_count);
 }

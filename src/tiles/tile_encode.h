@@ -10,7 +10,6 @@
 // sheet (1 see-through) or, without one, from the disk's own bytes.
 #pragma once
 
-#include "disk/fat_volume.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/tile_sheet.h"
 
@@ -30,11 +29,3 @@ int encode_tile_sheets(const tile_sheet* shapes, const tile_sheet* masks, const 
 // Writes the tiles of one file from a 512 x 320 sheet of one byte per pixel (colour bits
 // 1, 2 and 4, see-through bit 8): the exact inverse of decode_tile_file.
 void encode_tile_file(const uint8_t* sheet_pixels, const tile_file* file);
-
-// The volume's three tile files with the sheets encoded into them, for writing back: each
-// file is read whole at its own length (which it keeps), then encode_tile_sheets. files[k]
-// describes tile_file_layouts[k]; its data is a buffer from malloc that belongs to the caller
-// (free), also after a failure. image_path names the image in the lines. 0, or -1 after
-// printing why.
-int encode_volume_tile_files(const fat_volume* volume, const char* image_path,
-                             const tile_sheet* shapes, const tile_sheet* masks, tile_file files[]);
