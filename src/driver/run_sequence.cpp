@@ -54,11 +54,14 @@ struct run_buffers {
 // Sets up the output paths for the output directory (none: the current directory).
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory != nullptr && !platform_is_directory(directory)) {
-        std::printf(platform_path_exists(directory)
-                        ? "error: output directory '%s' is not a folder\n"
-                        : "error: output directory '%s' not found\n",
-                    directory);
+    // A missing directory is made later, once the inputs have been read.
+    if (directory != nullptr && *directory == '\0') {
+        std::puts("error: empty output directory name");
+        return -1;
+    }
+    if (directory != nullptr && platform_path_exists(directory) &&
+        !platform_is_directory(directory)) {
+        std::printf("error: output directory '%s' is not a folder\n", directory);
         return -1;
     }
     size_t longest = 0;
@@ -87,6 +90,18 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     if (add_separator)
         paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
+    return 0;
+}
+
+// Makes the output directory and its missing parents, if it is not there. Comes after every
+// input has been read and checked, so that a run that fails leaves no new folder. 0 or -1.
+int create_output_directory(const char* directory) {
+    if (directory == nullptr || platform_is_directory(directory))
+        return 0;
+    if (platform_create_directories(directory) < 0) {
+        std::printf("error: can't create output directory '%s'\n", directory);
+        return -1;
+    }
     return 0;
 }
 
@@ -414,6 +429,7 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
         if (report_output(settings, path, written) < 0)
             return -1;
     }
+    show_progress_summary(&run->progress, count, settings->output_dir);
     return 0;
 }
 
@@ -424,14 +440,15 @@ int run_sequence(const run_settings* settings) {
     start_progress(&run.progress);
     const draw_options options{settings->time_doors, settings->no_npcs, settings->no_shores};
     const bool draw = !settings->no_maps;
-    // In this order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
+    // Every input read and checked before the first file is written; then in this order:
+    // sheets, tilesets, the maps' Tiled files, the maps' pictures.
     const bool done =
         prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
-        obtain_sheets(settings, &run) == 0 &&
+        obtain_sheets(settings, &run) == 0 && (!draw || size_picture(settings, &run) == 0) &&
+        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
+        create_output_directory(settings->output_dir) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
-        (!draw || size_picture(settings, &run) == 0) &&
-        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
         (!draw || write_maps(settings, &run, &options) == 0);
     return done ? 0 : 1;

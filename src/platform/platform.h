@@ -31,6 +31,13 @@ char* platform_strdup(const char* text);
 // True when the character separates folders in a path: '/', and on Windows also '\'.
 bool platform_is_path_separator(char c);
 
+// Makes one directory, whose parent must exist. 0, or -1 with errno set and nothing printed.
+int platform_make_directory(const char* path);
+
+// Makes the directory and every missing folder above it, as "mkdir -p" does; a directory
+// that is already there is kept. 0, or -1 after printing which folder could not be made.
+int platform_create_directories(const char* path);
+
 // Moves the file from over to, replacing a file already there, in one step: the name to
 // names either the old file or the new one, never a partial one (both must be on the same
 // volume). 0, or -1 after printing why.

@@ -64,6 +64,10 @@ bool platform_is_path_separator(char c) {
     return c == '/';
 }
 
+int platform_make_directory(const char* path) {
+    return mkdir(path, 0777) == 0 ? 0 : -1;
+}
+
 // rename() replaces an existing target atomically on POSIX systems.
 int platform_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) {

@@ -1,6 +1,7 @@
 // The platform calls on Windows. Paths arrive in the ANSI code page, as the C runtime's
 // fopen reads them; the checks and the move convert them to UTF-16 the same way, so that
 // they find the same files as fopen does.
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -123,6 +124,15 @@ char* platform_strdup(const char* text) {
 
 bool platform_is_path_separator(char c) {
     return c == '/' || c == '\\';
+}
+
+int platform_make_directory(const char* path) {
+    malloc_ptr<wchar_t> wide = wide_path(path);
+    if (wide == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return _wmkdir(wide.get()) == 0 ? 0 : -1;
 }
 
 // rename() refuses an existing target on Windows; MoveFileExW replaces it.
