@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "driver/decimal_text.h"
+
 namespace {
 
 constexpr std::string_view map_name_prefix = "u2.";
@@ -15,16 +17,6 @@ bool same_without_case(std::string_view a, std::string_view b) {
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (lower_ascii(a[i]) != lower_ascii(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool all_digits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
             return false;
     }
     return true;
@@ -50,23 +42,18 @@ int find_map_row(const char* which) {
         std::puts("error: empty map name; --list shows the maps' rows and names");
         return -1;
     }
-    if (text[0] == '-' && all_digits(text.substr(1))) {
-        std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
-                    map_count - 1);
-        return -1;
-    }
-    if (all_digits(text)) {
-        // Digit by digit, stopping past the last row, so that no long number wraps around.
-        int row = 0;
-        for (const char c : text) {
-            row = row * 10 + (c - '0');
-            if (row >= map_count) {
-                std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
-                            map_count - 1);
-                return -1;
-            }
+    decimal_text number;
+    if (read_decimal(text, map_count - 1, &number)) {
+        if (number.negative) {
+            std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
+                        map_count - 1);
+        } else if (number.too_large) {
+            std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
+                        map_count - 1);
+        } else {
+            return static_cast<int>(number.value);
         }
-        return row;
+        return -1;
     }
     for (int row = 0; row < map_count; ++row) {
         if (same_without_case(text, map_base_name(&map_catalogue[row])))
