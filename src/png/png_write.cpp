@@ -101,10 +101,9 @@ void write_header(png_structp png, png_infop info, void* data) {
     const int bit_count = writer->bit_count;
     const bool rgba = writer->rgba;
     const bool indexed = bit_count <= 8 && !rgba;
-    // zlib's level 6 (Pillow's too) and 64 KiB chunks of pixel data: the 31 demo maps come
-    // out at 0.99 of the bytes of Pillow's default encoder; level 7 saved another 3 % of the
-    // bytes for a third more time. The filters stay libpng's choice: none for palette
-    // pictures, adaptive for RGB.
+    // zlib's level 6 (Pillow's too) and 64 KiB chunks of pixel data, chosen by the sizes and
+    // times in bench/README.md. The filters stay libpng's choice: none for palette pictures,
+    // adaptive for RGB.
     png_set_compression_level(png, 6);
     png_set_compression_buffer_size(png, 64 * 1024);
     png_set_IHDR(png, info, writer->width, writer->height, indexed ? bit_count : 8,
