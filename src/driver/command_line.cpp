@@ -6,6 +6,7 @@
 
 #include "driver/decimal_text.h"
 #include "driver/disk_listing.h"
+#include "driver/disk_save.h"
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
 #include "output/row_sink.h"
@@ -37,6 +38,7 @@ enum class option_kind {
     version,
     png,
     scale,
+    save_disk,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -71,7 +73,29 @@ constexpr option_row option_table[] = {
     {{"--version"}, option_kind::version, nullptr},
     {{"--png"}, option_kind::png, nullptr},
     {{"--scale"}, option_kind::scale, "error: no scale"},
+    {{"--save-disk"}, option_kind::save_disk, "error: no disk image filename to save"},
 };
+
+// False for the options of picture and export runs: a --save-disk run writes the new image and
+// nothing else. -M would drop the see-through bits the tile files keep; -s and -m stay here
+// until pictures are encoded back into the tile files (until then they would be read and left
+// out of the image without a word).
+bool goes_with_save_disk(option_kind kind) {
+    switch (kind) {
+        case option_kind::export_sheets:
+        case option_kind::export_tiled:
+        case option_kind::png:
+        case option_kind::scale:
+        case option_kind::no_maps:
+        case option_kind::list:
+        case option_kind::shape:
+        case option_kind::mask:
+        case option_kind::no_mask:
+            return false;
+        default:
+            return true;
+    }
+}
 
 const option_row* find_option(const char* argument) {
     for (const option_row& option : option_table) {
@@ -201,13 +225,22 @@ option_result apply_option(const option_row* option, const char* value, run_sett
             if (parse_scale(value, &settings->scale) < 0)
                 return option_result::refused;
             break;
+        case option_kind::save_disk:
+            settings->save_disk = value;
+            break;
     }
     return option_result::next;
 }
 
-// The checks of the options taken together, once every argument is read. 0, or 1 after the
-// line that says why.
-int check_option_choices(run_settings* settings) {
+// The checks of the options taken together, once every argument is read; not_with_save_disk
+// is the first option given that --save-disk refuses, or null. 0, or 1 after the line that
+// says why.
+int check_option_choices(run_settings* settings, const char* not_with_save_disk) {
+    if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
+        std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
+                    not_with_save_disk);
+        return 1;
+    }
     if (settings->no_mask)
         settings->no_shores = true;
     if (settings->no_maps && !settings->export_sheets && !settings->export_tiled) {
@@ -244,6 +277,7 @@ void print_usage() {
 
 int parse_command_line(int argc, char** argv, run_settings* settings) {
     set_defaults(settings);
+    const char* not_with_save_disk = nullptr;  // the first option given that --save-disk refuses
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument[0] != '-') {
@@ -267,6 +301,8 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             }
             value = argv[++i];
         }
+        if (not_with_save_disk == nullptr && !goes_with_save_disk(option->kind))
+            not_with_save_disk = argument;
         switch (apply_option(option, value, settings)) {
             case option_result::next:
                 break;
@@ -276,7 +312,7 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 return 1;
         }
     }
-    return check_option_choices(settings);
+    return check_option_choices(settings, not_with_save_disk);
 }
 
 int vornakest_main(int argc, char** argv) {
@@ -290,5 +326,7 @@ int vornakest_main(int argc, char** argv) {
     }
     if (settings.list_only)
         return list_disk_image(&settings);
+    if (settings.save_disk != nullptr)
+        return save_disk_image(&settings);
     return run_sequence(&settings);
 }

@@ -11,11 +11,14 @@
 #include "platform/platform.h"
 
 int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory != nullptr && !platform_is_directory(directory)) {
-        std::printf(platform_path_exists(directory)
-                        ? "error: output directory '%s' is not a folder\n"
-                        : "error: output directory '%s' not found\n",
-                    directory);
+    // A missing directory is made later, once the inputs have been read.
+    if (directory != nullptr && *directory == '\0') {
+        std::puts("error: empty output directory name");
+        return -1;
+    }
+    if (directory != nullptr && platform_path_exists(directory) &&
+        !platform_is_directory(directory)) {
+        std::printf("error: output directory '%s' is not a folder\n", directory);
         return -1;
     }
     size_t longest = 0;
@@ -44,6 +47,16 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     if (add_separator)
         paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
+    return 0;
+}
+
+int create_output_directory(const char* directory) {
+    if (directory == nullptr || platform_is_directory(directory))
+        return 0;
+    if (platform_create_directories(directory) < 0) {
+        std::printf("error: can't create output directory '%s'\n", directory);
+        return -1;
+    }
     return 0;
 }
 

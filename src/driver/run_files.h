@@ -20,6 +20,10 @@ struct output_paths {
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths);
 
+// Makes the output directory and its missing parents, if it is not there. Comes after every
+// input has been read and checked, so that a run that fails leaves no new folder. 0 or -1.
+int create_output_directory(const char* directory);
+
 // The path to write a file of this name to; valid until the next call.
 const char* output_path(output_paths* paths, const char* name);
 
