@@ -212,8 +212,11 @@ void print_unrecognised(size_t size, const char* name) {
     }
     std::fputs(" bytes", stdout);
     // A header of another length in front of a raw disk: say which length would read it.
+    // Container headers are whole multiples of 16 bytes; a file a few bytes off is cut or
+    // padded, not behind an odd header.
     for (const floppy_medium& medium : media) {
-        if (size > medium.raw_bytes() && size - medium.raw_bytes() <= 1048576) {
+        if (size > medium.raw_bytes() && size - medium.raw_bytes() <= 1048576 &&
+            (size - medium.raw_bytes()) % 16 == 0) {
             std::printf("; a raw disk behind a header of %zu bytes: try --header-size %zu",
                         size - medium.raw_bytes(), size - medium.raw_bytes());
             break;
