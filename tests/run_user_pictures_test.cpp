@@ -262,7 +262,7 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
          ""},
         {"picture too large",
          {"-d", "game.fdi", "-s", "huge.bmp"},
-         "error: shape tiles too large for a map picture\n",
+         "error: shape tiles too large for a map picture\nerror: read shape bitmap 'huge.bmp'\n",
          ""},
         {"band not allocated",
          {"-d", "game.fdi", "-s", "big.bmp"},

@@ -206,8 +206,10 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
         // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
         tile_sheet* shape_masks =
             settings->mask_bitmap == nullptr && !settings->no_mask ? run->masks.get() : nullptr;
+        // Tiles too large for a map are refused before the picture's pixels are read.
+        const tile_picture_limit map_tiles{map_columns, map_rows};
         if (read_shape_bitmap(settings->shape_bitmap, run->shapes.get(), sheet_tiles_per_row,
-                              sheet_tile_rows, shape_masks) < 0) {
+                              sheet_tile_rows, shape_masks, &map_tiles) < 0) {
             std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
             return -1;
         }

@@ -21,5 +21,11 @@ struct tile_sheet {
 constexpr int sheet_tiles_per_row = 16;
 constexpr int sheet_tile_rows = 10;
 
+// The bytes of a picture of tiles_across x tiles_down tiles of this size (bytes_per_pixel
+// each pixel), in 64 bits so that a size beyond any picture's is seen before anything is
+// sized by it.
+uint64_t tile_picture_bytes(uint32_t tile_width, uint32_t tile_height, int bytes_per_pixel,
+                            int tiles_across, int tiles_down);
+
 // Releases the sheet's pixels and palette (where present) and clears both pointers.
 void free_tile_sheet(tile_sheet* sheet);
