@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,21 @@ int platform_replace_file(const char* from, const char* to) {
     return 0;
 }
 
+void platform_prepare_process() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    // /dev/null opened for reading: writes to it fail (EBADF) as to a closed stream.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int stand_in = open("/dev/null", O_RDONLY);
+        if (stand_in >= 0 && stand_in != fd) {
+            dup2(stand_in, fd);
+            close(stand_in);
+        }
+    }
+}
+
 bool platform_is_terminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
 }
@@ -77,6 +93,15 @@ uint8_t* platform_map_file_copy(FILE* file, size_t size) {
 
 void platform_unmap_file_copy(uint8_t* bytes, size_t size) {
     munmap(bytes, size);
+}
+
+size_t platform_character_start(const char* text, size_t at) {
+    // A UTF-8 character's later bytes are 10xxxxxx; a name in another encoding is cut where
+    // it stands after at most three such bytes.
+    size_t start = at;
+    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
 }
 
 namespace {
@@ -164,9 +189,16 @@ int platform_create_temp_file(const char* final_path, platform_temp_file* temp) 
             return -1;
         }
     }
-    // The old file's permissions, as far as they can be set.
-    if (replacing)
+    if (replacing) {
+        // The old file's owner and group where the system allows it (the owner only for
+        // root), else its group alone (for the group's members).
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the new file is the user's, as any file the user makes.
+        }
+        // Then its permissions, as far as they can be set (a change of owner clears some).
         fchmod(fd, old.st_mode & 0777);
+    }
     temp->file = fdopen(fd, "wb");
     if (temp->file == nullptr) {
         const int error = errno;

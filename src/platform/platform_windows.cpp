@@ -100,6 +100,9 @@ int platform_replace_file(const char* from, const char* to) {
     return 0;
 }
 
+// Windows has neither signal, and a closed standard stream's number is not given to files.
+void platform_prepare_process() {}
+
 bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
@@ -110,6 +113,20 @@ uint8_t* platform_map_file_copy(FILE*, size_t) {
 }
 
 void platform_unmap_file_copy(uint8_t*, size_t) {}
+
+size_t platform_character_start(const char* text, size_t at) {
+    // A double-byte code page's lead bytes are told only by walking from the start.
+    size_t start = 0;
+    while (start < at) {
+        const size_t next =
+            start +
+            (IsDBCSLeadByte(static_cast<BYTE>(text[start])) && text[start + 1] != '\0' ? 2 : 1);
+        if (next > at)
+            break;
+        start = next;
+    }
+    return start;
+}
 
 // Symbolic links are not followed here: the C runtime's status calls see through them, and
 // the move replaces the link itself.
