@@ -255,6 +255,28 @@ int size_picture(const run_settings* settings, run_buffers* run) {
     return 0;
 }
 
+// The sheets' own pictures fit the formats they are written in: the run's with
+// --export-sheets, PNG for the tilesets of --export-tiled (the mask sheet has the shapes'
+// size). 0, or -1 after printing why.
+int check_sheet_pictures(const run_settings* settings, const run_buffers* run) {
+    if (!settings->export_sheets && !settings->export_tiled)
+        return 0;
+    image_buffer view;
+    if (view_sheet_as_image(run->shapes.get(), &view) < 0)
+        return -1;
+    if (settings->export_sheets &&
+        !row_sink_fits(format_of(settings), view.width, view.height, view.bit_count)) {
+        std::printf("error: tile sheet too large for %s\n", settings->png ? "PNG" : "BMP");
+        return -1;
+    }
+    if (settings->export_tiled &&
+        !row_sink_fits(picture_format::png, view.width, view.height, view.bit_count)) {
+        std::puts("error: tile sheet too large for PNG");
+        return -1;
+    }
+    return 0;
+}
+
 // The maps the run draws and exports: those chosen with --map, or all.
 bool map_chosen(const run_settings* settings, int row) {
     return settings->chosen_maps == 0 || (settings->chosen_maps >> row & 1) != 0;
@@ -408,14 +430,15 @@ int run_sequence(const run_settings* settings) {
     start_progress(&run.progress);
     const draw_options options{settings->time_doors, settings->no_npcs, settings->no_shores};
     const bool draw = !settings->no_maps;
-    // In this order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
+    // Every input read and every size checked before the first file is written; then in this
+    // order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
     const bool done =
         prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
-        obtain_sheets(settings, &run) == 0 &&
+        obtain_sheets(settings, &run) == 0 && (!draw || size_picture(settings, &run) == 0) &&
+        check_sheet_pictures(settings, &run) == 0 &&
+        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
-        (!draw || size_picture(settings, &run) == 0) &&
-        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
         (!draw || write_maps(settings, &run, &options) == 0);
     return done ? 0 : 1;
