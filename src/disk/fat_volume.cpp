@@ -7,6 +7,7 @@
 
 #include "bytes/little_endian.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -39,23 +40,23 @@ const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset)
 int load_image_file(fat_volume* volume, const char* path) {
     // Only a regular file is opened: a FIFO or device could block or never end.
     if (!platform_is_regular_file(path)) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     int result = -1;
     long end = -1;
     if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
-        std::printf("seek error '%s' (SEEK_END)\n", path);
+        std::printf("seek error '%s' (SEEK_END)\n", shown_text(path));
     } else if (std::fseek(file, 0, SEEK_SET) < 0) {
-        std::printf("seek error '%s' (SEEK_SET)\n", path);
+        std::printf("seek error '%s' (SEEK_SET)\n", shown_text(path));
     } else if (end > INT32_MAX) {
         // The size field is 32-bit signed; such a file is no disk image of ours anyway.
-        std::printf("unsupported image '%s'\n", path);
+        std::printf("unsupported image '%s'\n", shown_text(path));
     } else {
         volume->file_size = static_cast<int32_t>(end);
         // Mapped where the system can: only the sectors read (FAT, folders, the game's files)
@@ -73,7 +74,7 @@ int load_image_file(fat_volume* volume, const char* path) {
         } else if (volume->image == nullptr) {
             std::puts("memory exhausted!");
         } else if (std::fread(volume->image, static_cast<size_t>(end), 1, file) != 1) {
-            std::printf("read error '%s'\n", path);
+            std::printf("read error '%s'\n", shown_text(path));
         } else {
             result = 0;
         }
@@ -87,13 +88,13 @@ int load_image_file(fat_volume* volume, const char* path) {
 int finish_open(fat_volume* volume, const char* name) {
     const fat_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
     if (geometry == nullptr) {
-        std::printf("unsupported image '%s'\n", name);
+        std::printf("unsupported image '%s'\n", shown_text(name));
         fat_volume_free(volume, 0);
         return -1;
     }
     volume->geometry = *geometry;
     if (fat_decode_table(volume) < 0) {
-        std::printf("can't get fat '%s' offset=%08X\n", name, volume->header_offset);
+        std::printf("can't get fat '%s' offset=%08X\n", shown_text(name), volume->header_offset);
         fat_volume_free(volume, 0);
         return -1;
     }
@@ -117,7 +118,7 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
     std::memset(volume, 0, sizeof *volume);
     volume->header_offset = header_offset;
     if (size > INT32_MAX) {
-        std::printf("unsupported image '%s'\n", name);
+        std::printf("unsupported image '%s'\n", shown_text(name));
         return -1;
     }
     volume->file_size = static_cast<int32_t>(size);

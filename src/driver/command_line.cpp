@@ -8,6 +8,7 @@
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
 #include "output/row_sink.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 #include "tiled/tiled_files.h"
 
@@ -118,7 +119,7 @@ int parse_scale(const char* text, int* scale) {
     bool all_digits = *digits != '\0';
     for (const char* c = digits; *c != '\0'; ++c) all_digits = all_digits && *c >= '0' && *c <= '9';
     if (!all_digits) {
-        std::printf("error: illegal scale '%s'\n", text);
+        std::printf("error: illegal scale '%s'\n", shown_text(text));
         return -1;
     }
     // Digit by digit, stopping past the largest scale, so that no long number wraps around.
@@ -126,15 +127,16 @@ int parse_scale(const char* text, int* scale) {
     for (const char* c = digits; *c != '\0' && value <= largest_scale; ++c)
         value = value * 10 + (*c - '0');
     if (negative && value != 0) {
-        std::printf("error: scale '%s' is negative; the smallest is 1\n", text);
+        std::printf("error: scale '%s' is negative; the smallest is 1\n", shown_text(text));
         return -1;
     }
     if (value == 0) {
-        std::printf("error: scale '%s' is too small; the smallest is 1\n", text);
+        std::printf("error: scale '%s' is too small; the smallest is 1\n", shown_text(text));
         return -1;
     }
     if (value > largest_scale) {
-        std::printf("error: scale '%s' is too large; the largest is %d\n", text, largest_scale);
+        std::printf("error: scale '%s' is too large; the largest is %d\n", shown_text(text),
+                    largest_scale);
         return -1;
     }
     *scale = value;
@@ -165,12 +167,12 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument[0] != '-') {
-            std::printf("error: illegal parameter '%s'\n", argument);
+            std::printf("error: illegal parameter '%s'\n", shown_text(argument));
             return 1;
         }
         const option_row* option = find_option(argument);
         if (option == nullptr) {
-            std::printf("error: unknown option '%s'\n", argument);
+            std::printf("error: unknown option '%s'\n", shown_text(argument));
             return 1;
         }
         if (option->kind == option_kind::help) {
@@ -237,7 +239,7 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 break;
             case option_kind::header_size:
                 if (!parse_number(value, max_header_size, &settings->header_size)) {
-                    std::printf("error: illegal header size '%s'\n", value);
+                    std::printf("error: illegal header size '%s'\n", shown_text(value));
                     return 1;
                 }
                 break;

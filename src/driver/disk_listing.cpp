@@ -5,12 +5,13 @@
 #include "disk/fat_listing.h"
 #include "disk/scoped_volume.h"
 #include "maps/map_catalogue.h"
+#include "platform/shown_text.h"
 
 int list_disk_image(const run_settings* settings) {
     // The image is opened first, so that a failure prints its lines and nothing else.
     scoped_volume volume;
     if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
-        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return 1;
     }
     std::puts("maps:");
@@ -20,7 +21,7 @@ int list_disk_image(const run_settings* settings) {
                     map_catalogue[row].title);
     }
     std::putchar('\n');
-    std::printf("root directory of '%s':\n", settings->disk_image);
+    std::printf("root directory of '%s':\n", shown_text(settings->disk_image));
     fat_volume_list_root(volume.get());
     return 0;
 }

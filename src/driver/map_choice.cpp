@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/shown_text.h"
+
 namespace {
 
 constexpr std::string_view map_name_prefix = "u2.";
@@ -51,8 +53,8 @@ int find_map_row(const char* which) {
         return -1;
     }
     if (text[0] == '-' && all_digits(text.substr(1))) {
-        std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
-                    map_count - 1);
+        std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n",
+                    shown_text(which), map_count - 1);
         return -1;
     }
     if (all_digits(text)) {
@@ -61,8 +63,8 @@ int find_map_row(const char* which) {
         for (const char c : text) {
             row = row * 10 + (c - '0');
             if (row >= map_count) {
-                std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
-                            map_count - 1);
+                std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n",
+                            shown_text(which), map_count - 1);
                 return -1;
             }
         }
@@ -72,6 +74,7 @@ int find_map_row(const char* which) {
         if (same_without_case(text, map_base_name(&map_catalogue[row])))
             return row;
     }
-    std::printf("error: unknown map '%s'; --list shows the maps' rows and names\n", which);
+    std::printf("error: unknown map '%s'; --list shows the maps' rows and names\n",
+                shown_text(which));
     return -1;
 }

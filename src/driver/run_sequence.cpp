@@ -21,6 +21,7 @@
 #include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
@@ -56,7 +57,7 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
         std::printf(platform_path_exists(directory)
                         ? "error: output directory '%s' is not a folder\n"
                         : "error: output directory '%s' not found\n",
-                    directory);
+                    shown_text(directory));
         return -1;
     }
     size_t longest = 0;
@@ -118,11 +119,11 @@ const char* tiled_map_path(output_paths* paths, const map_entry* entry) {
 // 0, or -1 when it failed.
 int report_export(const run_settings* settings, const char* path, int result) {
     if (result < 0) {
-        std::printf("error: write Tiled file '%s'\n", path);
+        std::printf("error: write Tiled file '%s'\n", shown_text(path));
         return -1;
     }
     if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
+        std::printf("wrote '%s'\n", shown_text(path));
     return 0;
 }
 
@@ -160,11 +161,11 @@ int report_output(const run_settings* settings, const char* path, int written) {
     if (written < 0) {
         std::printf(
             settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
-            path);
+            shown_text(path));
         return -1;
     }
     if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
+        std::printf("wrote '%s'\n", shown_text(path));
     return 0;
 }
 
@@ -210,14 +211,14 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
         const tile_picture_limit map_tiles{map_columns, map_rows};
         if (read_shape_bitmap(settings->shape_bitmap, run->shapes.get(), sheet_tiles_per_row,
                               sheet_tile_rows, shape_masks, &map_tiles) < 0) {
-            std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
+            std::printf("error: read shape bitmap '%s'\n", shown_text(settings->shape_bitmap));
             return -1;
         }
         if (settings->mask_bitmap != nullptr &&
             read_mask_bitmap(settings->mask_bitmap, run->masks.get(), run->shapes.get()->tile_width,
                              run->shapes.get()->tile_height, sheet_tiles_per_row,
                              sheet_tile_rows) < 0) {
-            std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
+            std::printf("error: read mask bitmap '%s'\n", shown_text(settings->mask_bitmap));
             return -1;
         }
         return 0;
@@ -291,7 +292,7 @@ int load_records(const run_settings* settings, run_buffers* run) {
     }
     if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
                       run->records.get()) < 0) {
-        std::printf("error: read image file '%s'\n", settings->disk_image);
+        std::printf("error: read image file '%s'\n", shown_text(settings->disk_image));
         return -1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ void show_progress(progress_line* progress, int map, int count, const char* name
         std::fflush(stdout);  // the run's lines so far, before the progress line stands
     progress->last = now;
     char text[160];
-    const int length =
-        std::snprintf(text, sizeof text, "map %d of %d: %s, %d%%", map, count, name, percent);
+    const int length = std::snprintf(text, sizeof text, "map %d of %d: %s, %d%%", map, count,
+                                     shown_text(name), percent);
     const size_t written = length < 0                                  ? 0
                            : static_cast<size_t>(length) < sizeof text ? length
                                                                        : sizeof text - 1;

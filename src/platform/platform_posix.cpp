@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
 bool platform_path_exists(const char* path) {
@@ -61,7 +62,8 @@ bool platform_is_path_separator(char c) {
 // rename() replaces an existing target atomically on POSIX systems.
 int platform_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) {
-        std::printf("error: replace '%s' with '%s' - %s\n", to, from, std::strerror(errno));
+        std::printf("error: replace '%s' with '%s' - %s\n", shown_text(to), shown_text(from),
+                    std::strerror(errno));
         return -1;
     }
     return 0;
@@ -228,7 +230,7 @@ int platform_commit_temp_file(platform_temp_file* temp, const char* final_path) 
             linked = linkat(AT_FDCWD, fd_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
         }
         if (linked != 0) {
-            std::printf("error: link '%s' - %s\n", final_path, std::strerror(errno));
+            std::printf("error: link '%s' - %s\n", shown_text(final_path), std::strerror(errno));
             platform_discard_temp_file(temp);
             return -1;
         }

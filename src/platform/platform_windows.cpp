@@ -14,6 +14,7 @@
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
 namespace {
@@ -77,8 +78,8 @@ int platform_replace_file(const char* from, const char* to) {
     malloc_ptr<wchar_t> wide_from = wide_path(from);
     malloc_ptr<wchar_t> wide_to = wide_path(to);
     if (wide_from == nullptr || wide_to == nullptr) {
-        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n", to,
-                    from);
+        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n",
+                    shown_text(to), shown_text(from));
         return -1;
     }
     if (MoveFileExW(wide_from.get(), wide_to.get(), MOVEFILE_REPLACE_EXISTING) == 0) {
@@ -93,8 +94,8 @@ int platform_replace_file(const char* from, const char* to) {
         if (length == 0)
             length = static_cast<DWORD>(std::snprintf(reason, sizeof reason, "system error %lu",
                                                       static_cast<unsigned long>(error)));
-        std::printf("error: replace '%s' with '%s' - %.*s\n", to, from, static_cast<int>(length),
-                    reason);
+        std::printf("error: replace '%s' with '%s' - %.*s\n", shown_text(to), shown_text(from),
+                    static_cast<int>(length), reason);
         return -1;
     }
     return 0;

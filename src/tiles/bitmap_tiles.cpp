@@ -9,6 +9,7 @@
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 
 // Index 0 black (opaque), index 1 white (transparent).
@@ -34,14 +35,14 @@ bool read_picture(const char* path, bitmap_header* header, palette_entry** palet
                   uint8_t** pixels, uint8_t** alpha_slot, const picture_check* check) {
     const scoped_file file(open_picture(path));
     if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
+        std::printf("error: open '%s'\n", shown_text(path));
         return false;
     }
     // The PNG reader's line carries libpng's reason; the caller's line names the file.
     if (stream_is_png(file.get()))
         return read_png(file.get(), header, palette, pixels, alpha_slot, check) == 0;
     if (read_bitmap(file.get(), header, palette, pixels, 0) < 0) {
-        std::printf("error: read '%s'\n", path);
+        std::printf("error: read '%s'\n", shown_text(path));
         return false;
     }
     return check->accept(header, check->context) == 0;
@@ -172,7 +173,7 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     if (convert_bit_count(static_cast<int>(header.width), static_cast<int>(header.height),
                           header.bit_count, palette, pixels, 1, bitmap_mask_palette,
                           &masks->pixels) < 0) {
-        std::printf("error: convert bit count '%s'\n", path);
+        std::printf("error: convert bit count '%s'\n", shown_text(path));
         return -1;
     }
     return 0;
