@@ -101,7 +101,7 @@ int platform_replace_file(const char* from, const char* to) {
     return 0;
 }
 
-// Windows has neither signal, and a closed standard stream's number is not given to files.
+// Windows has neither signal; the standard streams are left as the C runtime set them up.
 void platform_prepare_process() {}
 
 bool platform_is_terminal(FILE* stream) {
