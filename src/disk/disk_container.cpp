@@ -9,6 +9,7 @@
 #include "bytes/little_endian.h"
 #include "disk/disk_container_records.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -357,6 +358,8 @@ int disk_container_recognise(disk_container* container, const uint8_t* file, siz
         std::printf("unsupported image '%s'\n", name);
         return -1;
     }
+    // Shown safely in every message; nothing below asks for another shown value.
+    name = shown_text(name);
     if (recognise(container, file, size, name) < 0) {
         disk_container_free(container);
         return -1;
@@ -416,6 +419,8 @@ int disk_container_require(const disk_container* container, int32_t first, int32
                            const char* name) {
     if (container->missing_count == 0)
         return 0;
+    if (name != nullptr)
+        name = shown_text(name);
     for (int32_t i = first; i < first + count && i < container->sector_count; ++i) {
         if (i >= 0 && container->sectors[i].source == sector_source::missing) {
             const int32_t track = i / container->sectors_per_track;

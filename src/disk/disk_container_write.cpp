@@ -8,6 +8,7 @@
 
 #include "bytes/little_endian.h"
 #include "disk/disk_container_records.h"
+#include "platform/shown_text.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "bytes/little_endian.h"
 #include "disk/fat_boot_sector.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int place_plain(fat_volume* volume, const char* name) {
                              geometry->heads, geometry->sectors_per_track,
                              geometry->bytes_per_sector) < 0) {
         if (geometry == nullptr)
-            std::printf("unsupported image '%s'\n", name);
+            std::printf("unsupported image '%s'\n", shown_text(name));
         return -1;
     }
     return 0;
@@ -98,7 +99,7 @@ int finish_open(fat_volume* volume, const char* name, bool recognise) {
         fat_layout_from_boot_sector(boot, disk_bytes, &volume->geometry) == 0;
     if (!volume->layout_from_boot_sector) {
         if (geometry == nullptr) {
-            std::printf("unsupported image '%s'\n", name);
+            std::printf("unsupported image '%s'\n", shown_text(name));
             std::printf(
                 "(its %s disk is of no size the program knows, and its boot sector "
                 "describes no FAT12 volume)\n",
@@ -118,7 +119,7 @@ int finish_open(fat_volume* volume, const char* name, bool recognise) {
         return -1;
     }
     if (fat_decode_table(volume) < 0) {
-        std::printf("can't get fat '%s' offset=%08X\n", name, volume->header_offset);
+        std::printf("can't get fat '%s' offset=%08X\n", shown_text(name), volume->header_offset);
         fat_volume_free(volume, 0);
         return -1;
     }
@@ -132,27 +133,27 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
     *size = 0;
     // Only a regular file is opened: a FIFO or device could block or never end.
     if (!platform_is_regular_file(path)) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     int result = -1;
     long end = -1;
     if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
-        std::printf("seek error '%s' (SEEK_END)\n", path);
+        std::printf("seek error '%s' (SEEK_END)\n", shown_text(path));
     } else if (std::fseek(file, 0, SEEK_SET) < 0) {
-        std::printf("seek error '%s' (SEEK_SET)\n", path);
+        std::printf("seek error '%s' (SEEK_SET)\n", shown_text(path));
     } else if (static_cast<uint64_t>(end) >
                (header_offset == fat_recognise_container
                     ? largest_container_bytes
                     : static_cast<uint64_t>(header_offset) + largest_disk_bytes)) {
         // No geometry takes a file this long, so it is refused as the size test would refuse
         // it, without reading it into memory first.
-        std::printf("unsupported image '%s'\n", path);
+        std::printf("unsupported image '%s'\n", shown_text(path));
     } else {
         // At least one byte, so that an empty file fails as a short read on every platform.
         *bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
@@ -160,7 +161,7 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
             std::puts("memory exhausted!");
         } else if (!platform_read_all(file, *bytes, static_cast<size_t>(end))) {
             // Also a file that another program shortened after its size was taken.
-            std::printf("read error '%s'\n", path);
+            std::printf("read error '%s'\n", shown_text(path));
             std::free(*bytes);
             *bytes = nullptr;
         } else {
@@ -189,7 +190,7 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
     const bool recognise = header_offset == fat_recognise_container;
     volume->header_offset = recognise ? 0 : header_offset;
     if (size > INT32_MAX) {
-        std::printf("unsupported image '%s'\n", name);
+        std::printf("unsupported image '%s'\n", shown_text(name));
         return -1;
     }
     volume->file_size = static_cast<int32_t>(size);
