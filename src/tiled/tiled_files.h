@@ -18,6 +18,16 @@ constexpr uint32_t tile_gid(int tile, uint32_t first_gid) {
     return tile >= 0 && tile < tiled_tileset_tiles ? first_gid + static_cast<uint32_t>(tile) : 0;
 }
 
+// The names the map files use, which the import looks for.
+constexpr const char* ground_layer_name = "ground";
+constexpr const char* shores_layer_name = "shores";
+constexpr const char* npc_layer_name = "npc table";
+constexpr const char* export_options_property = "export options";
+// The property of each NPC entry byte that is neither its column, its row nor its tile, by
+// offset (null for those three).
+constexpr const char* tiled_unused_property_names[npc_entry_size] = {
+    nullptr, nullptr, "unused 2", "unused 3", nullptr, "unused 5", "unused 6", "unused 7"};
+
 // The 16 x 10 tiles of one sheet picture, which has no gaps between them.
 struct tiled_tileset {
     const char* name;  // shown by the editor: "tiles", "overlays"
@@ -32,7 +42,7 @@ struct tiled_tileset_use {
 };
 
 struct tiled_layer {
-    const char* name;      // "ground", "shores", "figures"
+    const char* name;      // "ground", "shores"
     const uint32_t* gids;  // map_grid_size gids, row by row from the top; 0 is an empty cell
 };
 
@@ -41,10 +51,11 @@ struct tiled_npc_object {
     int32_t slot;                   // 0 to 63
     uint8_t entry[npc_entry_size];  // as stored: column, row, 2 unused bytes, tile, 3 unused bytes
     uint32_t gid;                   // its picture, or 0 when its tile has none
+    bool visible;                   // the picture draws it
 };
 
 constexpr int tiled_max_tilesets = 2;
-constexpr int tiled_max_layers = 3;
+constexpr int tiled_max_layers = 2;
 
 // A 64 x 64 orthogonal map.
 struct tiled_map {
@@ -52,8 +63,9 @@ struct tiled_map {
     int32_t tile_height;
     int32_t catalogue_row;  // as --list numbers it
     const char* title;
-    int32_t period;          // time-door table index, or -1
-    int32_t background_rgb;  // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    int32_t period;              // time-door table index, or -1
+    int32_t background_rgb;      // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    const char* export_options;  // the drawing options the file was made with: "-t -n", or ""
     int32_t tileset_count;
     tiled_tileset_use tilesets[tiled_max_tilesets];  // by ascending first_gid, the first at 1
     int32_t layer_count;
