@@ -130,12 +130,12 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
         ASSERT_EQ(made.status, 0) << made.output;
         const tiled_tileset tiles{"tiles", c.tile_width, c.tile_height, "tiles.png"};
         const tiled_tileset overlays{"overlays", c.tile_width, c.tile_height, "overlays.png"};
-        ASSERT_EQ(write_tiled_tileset((dir / "tiles.tsx").c_str(), &tiles), 0);
-        ASSERT_EQ(write_tiled_tileset((dir / "overlays.tsx").c_str(), &overlays), 0);
+        ASSERT_EQ(write_tiled_tileset((dir / "tiles.tsx").c_str(), &tiles, true), 0);
+        ASSERT_EQ(write_tiled_tileset((dir / "overlays.tsx").c_str(), &overlays, true), 0);
         sample_tiled_map sample;
         make_sample_tiled_map(&sample, c.tile_width, c.tile_height, true);
         const tiled_map& map = sample.map;
-        ASSERT_EQ(write_tiled_map((dir / "map.tmx").c_str(), &map), 0);
+        ASSERT_EQ(write_tiled_map((dir / "map.tmx").c_str(), &map, true), 0);
 
         // As shipped (the hidden entries left out), and with every object shown.
         const std::string rasterizer = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing ";
@@ -173,8 +173,8 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
             hidden_rectangle |= object.gid == 0 && !object.visible;
             if (object.gid == 0 || !object.visible)
                 continue;
-            lay_tile(&expected, object.gid, object.entry[0] * c.tile_width,
-                     object.entry[1] * c.tile_height, &tile_sheet, &overlay_sheet, c.tile_width,
+            lay_tile(&expected, object.gid, object.column * c.tile_width,
+                     object.row * c.tile_height, &tile_sheet, &overlay_sheet, c.tile_width,
                      c.tile_height);
         }
         EXPECT_TRUE(hidden_rectangle);

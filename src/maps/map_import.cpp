@@ -289,6 +289,15 @@ void import_cells(import_state* state, int row, const found_layers* layers,
     }
 }
 
+// The entry bytes the program does not use, which the export writes as "unused OFFSET".
+bool unused_offset(int offset) {
+    return offset != npc_entry_x && offset != npc_entry_y && offset != npc_entry_tile;
+}
+
+std::string unused_property_name(int offset) {
+    return "unused " + std::to_string(offset);
+}
+
 // One object of the NPC layer, once checked: the entry bytes it gives.
 struct placed_object {
     uint8_t bytes[npc_entry_size];
@@ -355,14 +364,16 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
         if (slot >= 0)
             where += " (slot " + std::to_string(slot) + ")";
         const tiled_npc_object* origin = slot >= 0 && !held[slot] ? by_slot[slot] : nullptr;
+        const uint8_t* stored = origin != nullptr ? record->npcs + slot * npc_entry_size : nullptr;
         placed_object placed{{}, object.visible, where};
-        if (origin != nullptr)
-            std::memcpy(placed.bytes, origin->entry, npc_entry_size);
+        if (stored != nullptr)
+            std::memcpy(placed.bytes, stored, npc_entry_size);
         bool fine = true;
         for (int offset = 0; offset < npc_entry_size; ++offset) {
-            const char* name = tiled_unused_property_names[offset];
-            const tiled_property* value =
-                name != nullptr ? find_tiled_property(&object.properties, name) : nullptr;
+            if (!unused_offset(offset))
+                continue;
+            const std::string name = unused_property_name(offset);
+            const tiled_property* value = find_tiled_property(&object.properties, name.c_str());
             int64_t byte = 0;
             if (value == nullptr)
                 continue;
@@ -374,8 +385,8 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
         }
         for (const tiled_property& property : object.properties) {
             bool known = property.name == "slot";
-            for (const char* name : tiled_unused_property_names)
-                known |= name != nullptr && property.name == name;
+            for (int offset = 0; offset < npc_entry_size; ++offset)
+                known |= unused_offset(offset) && property.name == unused_property_name(offset);
             bool said = false;
             for (const std::string& name : warned) said |= name == property.name;
             if (!known && !said) {
@@ -386,8 +397,8 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
         // The rectangle of an entry without a picture may only stay as it is.
         const bool untouched_box =
             origin != nullptr && origin->gid == 0 && !object.tile && !object.shape &&
-            object.x == static_cast<double>(origin->entry[npc_entry_x]) * shapes->tile_width &&
-            object.y == static_cast<double>(origin->entry[npc_entry_y]) * shapes->tile_height &&
+            object.x == static_cast<double>(origin->column) * shapes->tile_width &&
+            object.y == static_cast<double>(origin->row) * shapes->tile_height &&
             object.width == shapes->tile_width && object.height == shapes->tile_height;
         if (!untouched_box)
             fine &= object_bytes(state, &object, where, shapes, overlay_first, placed.bytes);
@@ -404,8 +415,7 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
         changes->retiled += entry[npc_entry_tile] != placed.bytes[npc_entry_tile];
         bool edited = false;
         for (int offset = 0; offset < npc_entry_size; ++offset)
-            edited |= tiled_unused_property_names[offset] != nullptr &&
-                      entry[offset] != placed.bytes[offset];
+            edited |= unused_offset(offset) && entry[offset] != placed.bytes[offset];
         changes->edited += edited;
         std::memcpy(entry, placed.bytes, npc_entry_size);
         (*shown)[slot] = placed;
