@@ -5,6 +5,7 @@
 // of the edited file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -226,6 +227,182 @@ TEST(TiledImportFolder, ProblemsOfEveryFileAreReportedUpToTwentyLines) {
                                ".tmx: layer 'ground' cell (18, 0): shore tile 100 (shores go in "
                                "the shores layer)");
     EXPECT_TRUE(g.map_bytes == map_before);
+}
+
+// Writes the game's two files into a copy of the image with the disk module's own writer.
+void save_game(const fs::path& image, const game& g, const fs::path& saved) {
+    scoped_volume volume;
+    ASSERT_EQ(fat_volume_open(volume.get(), image.c_str(), 4096), 0);
+    ASSERT_EQ(fat_volume_write_file(volume.get(), "MAP.DAT", g.map_bytes.data(), map_file_size, 1),
+              0);
+    ASSERT_EQ(
+        fat_volume_write_file(volume.get(), "HEAP.DAT", g.heap_bytes.data(), heap_file_size, 1), 0);
+    ASSERT_EQ(fat_volume_save(volume.get(), saved.c_str()), 0);
+}
+
+void edit(const fs::path& dir, int row, const std::vector<std::string>& edits) {
+    std::string command =
+        "python3 " + shell_quote(edit_script) + " " + shell_quote("out/" + stem_of(row) + ".tmx");
+    for (const std::string& e : edits) command += " " + e;
+    const command_result run = run_command(command, dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+}
+
+std::string cell_edit(const char* layer, int index, uint32_t gid) {
+    return std::string("cell,") + layer + "," + std::to_string(index % 64) + "," +
+           std::to_string(index / 64) + "," + std::to_string(gid);
+}
+
+// Edits on a town, a world map and a planet map, as a user makes them in the editor; the maps
+// drawn from the saved image are what tmxrasterizer draws of the edited files, and the game
+// files mcopy extracts from it differ from the input's in exactly the edited bytes.
+TEST(TiledImportFolder, EditedMapsAreWhatTiledShows) {
+    if (!have_program("python3") || python_with_pillow().empty() ||
+        !have_program("tmxrasterizer") || !have_program("mcopy"))
+        GTEST_SKIP() << "needs Python with Pillow, tmxrasterizer and mcopy";
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi", make_demo_image());
+    export_maps(dir.path(), {});
+    game g;
+    load_game(dir / "game.fdi", &g);
+    std::vector<size_t> map_changed;
+    std::vector<size_t> heap_changed;
+
+    // Legends: a cell changed, a shore added on plain ground and one removed.
+    constexpr int legends = 0;
+    const map_record& world = g.records[legends];
+    int plain = -1;
+    int shore = -1;
+    for (int i = 200; i < map_grid_size && (plain < 0 || shore < 0); ++i) {
+        if (world.tiles[i] == 0 && plain < 0)
+            plain = i;
+        if (world.tiles[i] >= 100 && world.tiles[i] <= 114 && shore < 0)
+            shore = i;
+    }
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(shore, 0);
+    const int world_cell = plain == 201 ? 202 : 201;
+    ASSERT_NE(world.tiles[world_cell], 30);
+    edit(dir.path(), legends,
+         {cell_edit("ground", world_cell, 1 + 30), cell_edit("shores", plain, 161 + 107),
+          cell_edit("shores", shore, 0)});
+    for (const int i : {world_cell, plain, shore})
+        map_changed.push_back(static_cast<size_t>(map_catalogue[legends].map_offset + i));
+
+    // A town: a cell changed; figures moved, retiled, copied, deleted and one added.
+    constexpr int town = 1;
+    const map_record& place = g.records[town];
+    std::vector<int> slots;
+    for (int slot = 0; slot < npc_entry_count; ++slot) {
+        if (place.npcs[slot * npc_entry_size + npc_entry_tile] != 0)
+            slots.push_back(slot);
+    }
+    ASSERT_GE(slots.size(), 4u);
+    int empty_slot = 0;
+    while (place.npcs[empty_slot * npc_entry_size + npc_entry_tile] != 0) ++empty_slot;
+    int second_empty = empty_slot + 1;
+    while (place.npcs[second_empty * npc_entry_size + npc_entry_tile] != 0) ++second_empty;
+    const std::string s0 = std::to_string(slots[0]);
+    ASSERT_NE(place.tiles[64 * 3 + 3], 31);
+    edit(dir.path(), town,
+         {cell_edit("ground", 64 * 3 + 3, 1 + 31), "move," + s0 + ",40,41",
+          "retile," + std::to_string(slots[1]) + "," + std::to_string(161 + 61),
+          "delete," + std::to_string(slots[2]), "copy," + std::to_string(slots[3]) + ",42,43",
+          "add," + std::to_string(161 + 62) + ",44,45"});
+    map_changed.push_back(static_cast<size_t>(map_catalogue[town].map_offset + 64 * 3 + 3));
+    const auto entry_byte = [&](int slot, int offset) {
+        return static_cast<size_t>(map_catalogue[town].heap_offset + slot * npc_entry_size +
+                                   offset);
+    };
+    for (const int offset : {npc_entry_x, npc_entry_y})
+        heap_changed.push_back(entry_byte(slots[0], offset));
+    heap_changed.push_back(entry_byte(slots[1], npc_entry_tile));
+    // The deleted slot is the lowest empty one now: the copy goes there, the new figure into
+    // the lowest empty slot of the input.
+    const int copy_slot = std::min(slots[2], empty_slot);
+    const int new_slot = slots[2] < empty_slot ? empty_slot : second_empty;
+    for (int offset = 0; offset < npc_entry_size; ++offset) {
+        const uint8_t* copied = place.npcs + slots[3] * npc_entry_size;
+        const uint8_t* before = place.npcs + copy_slot * npc_entry_size;
+        const uint8_t after = offset == npc_entry_x   ? 42
+                              : offset == npc_entry_y ? 43
+                                                      : copied[offset];
+        if (after != before[offset])
+            heap_changed.push_back(entry_byte(copy_slot, offset));
+        const uint8_t fresh = offset == npc_entry_x      ? 44
+                              : offset == npc_entry_y    ? 45
+                              : offset == npc_entry_tile ? 62
+                                                         : 0;
+        if (fresh != place.npcs[new_slot * npc_entry_size + offset])
+            heap_changed.push_back(entry_byte(new_slot, offset));
+    }
+
+    // A planet map: a cell showing the planet's tile base + 5 stores 5.
+    constexpr int planet_town = 26;
+    const int base = map_catalogue[planet_town].tile_base;
+    ASSERT_NE(g.records[planet_town].tiles[64 + 1], 5);
+    edit(dir.path(), planet_town,
+         {cell_edit("ground", 64 + 1, 1 + static_cast<uint32_t>(base) + 5)});
+    map_changed.push_back(static_cast<size_t>(map_catalogue[planet_town].map_offset + 64 + 1));
+
+    const std::vector<uint8_t> map_before = g.map_bytes;
+    const std::vector<uint8_t> heap_before = g.heap_bytes;
+    const import_run run = import_folder(dir / "out", &g, every_map, true);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(stem_of(town) + ".tmx: 1 cell, 1 figure moved, 1 figure retiled, 2 "
+                                              "figures added, 1 figure deleted\n"),
+              std::string::npos)
+        << run.output;
+    save_game(dir / "game.fdi", g, dir / "saved.fdi");
+
+    // The files as mcopy reads them from the saved image.
+    for (const char* name : {"MAP.DAT", "HEAP.DAT"}) {
+        const command_result copied = run_command(
+            std::string("MTOOLS_SKIP_CHECK=1 mcopy -n -i saved.fdi@@4096 ::") + name + " " + name,
+            dir.path());
+        ASSERT_EQ(copied.status, 0) << copied.output;
+    }
+    const auto changed_offsets = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] != b[i])
+                at.push_back(i);
+        }
+        return at;
+    };
+    std::sort(map_changed.begin(), map_changed.end());
+    std::sort(heap_changed.begin(), heap_changed.end());
+    EXPECT_EQ(changed_offsets(map_before, read_file_bytes(dir / "MAP.DAT")), map_changed);
+    EXPECT_EQ(changed_offsets(heap_before, read_file_bytes(dir / "HEAP.DAT")), heap_changed);
+
+    // Drawn from the saved image and by tmxrasterizer from the edited files.
+    fs::create_directories(dir / "drawn");
+    const command_result drawn = run_vornakest(
+        {"-d", "saved.fdi", "--output-dir", "drawn", "--map", "0", "--map", "1", "--map", "26"},
+        dir.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    std::string pairs;
+    for (const int row : {legends, town, planet_town}) {
+        const command_result rendered =
+            run_command("QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " +
+                            shell_quote("out/" + stem_of(row) + ".tmx") + " rendered" +
+                            std::to_string(row) + ".png 2>/dev/null",
+                        dir.path());
+        ASSERT_EQ(rendered.status, 0) << rendered.output;
+        pairs += " rendered" + std::to_string(row) + ".png " +
+                 shell_quote("drawn/" + std::string(map_catalogue[row].file_name)) + " 000000";
+    }
+    const command_result compared = run_command(
+        shell_quote(python_with_pillow()) + " " + shell_quote(compare_script) + " compare" + pairs,
+        dir.path());
+    ASSERT_EQ(compared.status, 0) << compared.output;
+    std::istringstream lines(compared.output);
+    for (const int row : {legends, town, planet_town}) {
+        std::string width, height, clear, partial, different, box;
+        lines >> width >> height >> clear >> partial >> different >> box;
+        EXPECT_EQ(width + " " + height, "2048 2048") << row;
+        EXPECT_EQ(different, "0") << stem_of(row) << " differs in " << box;
+    }
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ struct tiled_map {
     int32_t tile_height;
     int32_t catalogue_row;  // as --list numbers it
     const char* title;
-    int32_t period;          // time-door table index, or -1
-    int32_t background_rgb;  // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    int32_t period;              // time-door table index, or -1
+    int32_t background_rgb;      // 0xRRGGBB, what empty cells show in the editor; -1 for none
     const char* export_options;  // the drawing options the file was made with: "-t -n", or ""
     int32_t tileset_count;
     tiled_tileset_use tilesets[tiled_max_tilesets];  // by ascending first_gid, the first at 1
