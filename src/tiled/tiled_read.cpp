@@ -457,9 +457,10 @@ int read_tiled_map(const char* name, const uint8_t* bytes, size_t size, tiled_re
         problem(&state, "not in UTF-8");
         return -1;
     }
-    // No network, no DTD loaded, entities left as references; nothing printed on stderr.
+    // No network, no DTD loaded, entities left as references; nothing printed on stderr. The
+    // declared encoding is read, so that a declaration other than UTF-8 is seen below.
     const std::unique_ptr<xmlDoc, doc_deleter> doc(
-        xmlReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(size), name, "UTF-8",
+        xmlReadMemory(reinterpret_cast<const char*>(bytes), static_cast<int>(size), name, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     const xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (root == nullptr || !is_element(root, "map")) {
