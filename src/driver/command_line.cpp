@@ -38,6 +38,7 @@ enum class option_kind {
     png,
     scale,
     save_disk,
+    import_tiled,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -73,6 +74,7 @@ constexpr option_row option_table[] = {
     {{"--png"}, option_kind::png, nullptr},
     {{"--scale"}, option_kind::scale, "error: no scale"},
     {{"--save-disk"}, option_kind::save_disk, "error: no disk image filename to save"},
+    {{"--import-tiled"}, option_kind::import_tiled, "error: no folder of Tiled maps to import"},
 };
 
 // False for the options of picture and export runs: a --save-disk run writes the new image and
@@ -288,11 +290,20 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             case option_kind::save_disk:
                 settings->save_disk = value;
                 break;
+            case option_kind::import_tiled:
+                settings->import_tiled = value;
+                break;
         }
     }
     if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
         std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
                     not_with_save_disk);
+        return 1;
+    }
+    if (settings->import_tiled != nullptr &&
+        (settings->save_disk == nullptr || require_xml_support() < 0)) {
+        if (settings->save_disk == nullptr)
+            std::puts("error: --import-tiled needs --save-disk PATH: the maps go into a new image");
         return 1;
     }
     if (settings->no_mask)

@@ -5,10 +5,14 @@
 
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
+#include "driver/map_choice.h"
+#include "driver/tiled_import_run.h"
 #include "maps/map_catalogue.h"
+#include "maps/map_data.h"
 #include "output/output_file.h"
 #include "platform/platform.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 const game_file_entry game_file_table[game_file_count] = {
     {"MAP.DAT", map_file_size},
@@ -40,6 +44,25 @@ int read_game_file(const fat_volume* volume, int index, game_files* files) {
         return -1;
     }
     return fat_volume_read_file(volume, file.name, files->bytes[index].get(), file.size, 1);
+}
+
+// --import-tiled: the edited maps into the bytes of MAP.DAT and HEAP.DAT, compared over the
+// disk's own tiles (their size and colours are what the export was made with). 0, or -1 after
+// printing why.
+int import_maps(const run_settings* settings, const fat_volume* volume, game_files* files) {
+    scoped_tile_sheet shapes;
+    malloc_ptr<map_record> records(
+        static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
+    if (records == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    if (read_shapes_from_volume(volume, settings->disk_image, shapes.get(), nullptr) < 0 ||
+        read_map_data_from_volume(volume, settings->disk_image, map_catalogue, records.get()) < 0)
+        return -1;
+    const uint32_t chosen = settings->chosen_maps != 0 ? settings->chosen_maps : every_map;
+    return import_tiled_folder(settings->import_tiled, chosen, settings->verbose, shapes.get(),
+                               records.get(), files->bytes[0].get(), files->bytes[1].get());
 }
 
 }  // namespace
@@ -80,8 +103,13 @@ int save_disk_image(const run_settings* settings) {
         return 1;
     }
     game_files files;
-    if (read_game_files(volume.get(), settings->disk_image, &files) < 0 ||
-        write_game_files(volume.get(), settings->disk_image, &files) < 0)
+    if (read_game_files(volume.get(), settings->disk_image, &files) < 0)
+        return 1;
+    if (settings->import_tiled != nullptr && import_maps(settings, volume.get(), &files) < 0) {
+        std::printf("error: import Tiled maps from '%s'\n", settings->import_tiled);
+        return 1;
+    }
+    if (write_game_files(volume.get(), settings->disk_image, &files) < 0)
         return 1;
     const output_bytes image{volume.get()->image, static_cast<size_t>(volume.get()->file_size),
                              nullptr};

@@ -20,15 +20,16 @@ struct run_settings {
     bool no_npcs;
     bool time_doors;
     bool overwrite;
-    const char* output_dir;  // folder the files are written into, or null for the current one
-    bool export_sheets;      // also write the two tile sheets as pictures
-    bool export_tiled;       // also write the tilesets and a Tiled map file per map
-    bool no_maps;            // write no map pictures (only the exports)
-    uint32_t chosen_maps;    // the rows given with --map (bit r for row r), or 0 for every map
-    bool png;                // write PNG files instead of BMP, under names ending in ".png"
-    int scale;               // maps written this many times larger (1 to 16)
-    bool list_only;          // print the map catalogue and the root directory, write nothing
-    bool verbose;            // one line for every file written
-    bool show_version;       // print the version and end
-    const char* save_disk;   // write a new disk image here (the path as given), or null
+    const char* output_dir;    // folder the files are written into, or null for the current one
+    bool export_sheets;        // also write the two tile sheets as pictures
+    bool export_tiled;         // also write the tilesets and a Tiled map file per map
+    bool no_maps;              // write no map pictures (only the exports)
+    uint32_t chosen_maps;      // the rows given with --map (bit r for row r), or 0 for every map
+    bool png;                  // write PNG files instead of BMP, under names ending in ".png"
+    int scale;                 // maps written this many times larger (1 to 16)
+    bool list_only;            // print the map catalogue and the root directory, write nothing
+    bool verbose;              // one line for every file written
+    bool show_version;         // print the version and end
+    const char* save_disk;     // write a new disk image here (the path as given), or null
+    const char* import_tiled;  // with save_disk: the folder of the maps' .tmx files, or null
 };
