@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -229,17 +230,6 @@ TEST(TiledImportFolder, ProblemsOfEveryFileAreReportedUpToTwentyLines) {
     EXPECT_TRUE(g.map_bytes == map_before);
 }
 
-// Writes the game's two files into a copy of the image with the disk module's own writer.
-void save_game(const fs::path& image, const game& g, const fs::path& saved) {
-    scoped_volume volume;
-    ASSERT_EQ(fat_volume_open(volume.get(), image.c_str(), 4096), 0);
-    ASSERT_EQ(fat_volume_write_file(volume.get(), "MAP.DAT", g.map_bytes.data(), map_file_size, 1),
-              0);
-    ASSERT_EQ(
-        fat_volume_write_file(volume.get(), "HEAP.DAT", g.heap_bytes.data(), heap_file_size, 1), 0);
-    ASSERT_EQ(fat_volume_save(volume.get(), saved.c_str()), 0);
-}
-
 void edit(const fs::path& dir, int row, const std::vector<std::string>& edits) {
     std::string command =
         "python3 " + shell_quote(edit_script) + " " + shell_quote("out/" + stem_of(row) + ".tmx");
@@ -347,13 +337,14 @@ TEST(TiledImportFolder, EditedMapsAreWhatTiledShows) {
 
     const std::vector<uint8_t> map_before = g.map_bytes;
     const std::vector<uint8_t> heap_before = g.heap_bytes;
-    const import_run run = import_folder(dir / "out", &g, every_map, true);
+    const command_result run = run_vornakest(
+        {"-d", "game.fdi", "--import-tiled", "out", "--save-disk", "saved.fdi", "--verbose"},
+        dir.path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(stem_of(town) + ".tmx: 1 cell, 1 figure moved, 1 figure retiled, 2 "
                                               "figures added, 1 figure deleted\n"),
               std::string::npos)
         << run.output;
-    save_game(dir / "game.fdi", g, dir / "saved.fdi");
 
     // The files as mcopy reads them from the saved image.
     for (const char* name : {"MAP.DAT", "HEAP.DAT"}) {
@@ -403,6 +394,80 @@ TEST(TiledImportFolder, EditedMapsAreWhatTiledShows) {
         EXPECT_EQ(width + " " + height, "2048 2048") << row;
         EXPECT_EQ(different, "0") << stem_of(row) << " differs in " << box;
     }
+}
+
+// The whole run: an unedited export imported into --save-disk's image gives the input image
+// byte for byte, on the demo disk and on an mtools image whose game files are fragmented and
+// named in lower case.
+TEST(TiledImportFolder, SaveDiskOfAnUneditedExportIsTheInputImage) {
+    scratch_dir dir;
+    write_file_bytes(dir / "demo.fdi", make_demo_image());
+    std::vector<std::string> images = {"demo.fdi"};
+    if (have_program("mkfs.fat") && have_program("mcopy") && have_program("mdel")) {
+        std::string command =
+            "mkfs.fat -C -F 12 -S 512 -s 2 -R 1 -f 2 -r 112 -g 2/9 -M 0xF9 raw.img 720 "
+            ">/dev/null && head -c 3000 /dev/urandom > pad && export MTOOLS_SKIP_CHECK=1";
+        const std::vector<fat12_file> files = build_game_files(game_cells{});
+        // A small file before each game file, deleted before the next game file is copied,
+        // which fills its hole first and goes on behind the next small file: fragmented.
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::string lower = files[i].name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            write_file_bytes(dir / lower, files[i].data);
+            command += " && mcopy -i raw.img pad ::pad" + std::to_string(i);
+            if (i > 0)
+                command += " && mdel -i raw.img ::pad" + std::to_string(i - 1);
+            command += " && mcopy -i raw.img " + lower + " ::" + lower;
+        }
+        command += " && head -c 4096 /dev/urandom > game.fdi && cat raw.img >> game.fdi";
+        const command_result made = run_command(command, dir.path());
+        ASSERT_EQ(made.status, 0) << made.output;
+        images.push_back("game.fdi");
+    }
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        fs::remove_all(dir / "out");
+        const command_result exported = run_vornakest(
+            {"-d", image, "--export-tiled", "--no-maps", "--output-dir", "out"}, dir.path());
+        ASSERT_EQ(exported.status, 0) << exported.output;
+        const command_result saved = run_vornakest(
+            {"-d", image, "--import-tiled", "out", "--save-disk", "saved.fdi", "--overwrite"},
+            dir.path());
+        ASSERT_EQ(saved.status, 0) << saved.output;
+        EXPECT_EQ(saved.output, "");
+        EXPECT_TRUE(read_file_bytes(dir / "saved.fdi") == read_file_bytes(dir / image));
+    }
+}
+
+// A refused import: the problems, then the run's line, exit status 1, no image written.
+TEST(TiledImportFolder, RefusedImportWritesNoImage) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi", make_demo_image());
+    export_maps(dir.path(), {});
+    const std::string name = stem_of(1) + ".tmx";
+    std::string text;
+    {
+        const std::vector<uint8_t> bytes = read_file_bytes(dir / "out" / name);
+        text.assign(bytes.begin(), bytes.end());
+    }
+    text = replace_all(text, "encoding=\"csv\"", "encoding=\"base64\" compression=\"zstd\"");
+    write_file_bytes(dir / "out" / name, std::vector<uint8_t>(text.begin(), text.end()));
+    const command_result run = run_vornakest(
+        {"-d", "game.fdi", "--import-tiled", "out", "--save-disk", "saved.fdi"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "error: " + name +
+                              ": layer 'ground': data compressed with zstd, which this program "
+                              "does not read\nerror: " +
+                              name +
+                              ": layer 'shores': data compressed with zstd, which this program "
+                              "does not read\nerror: import Tiled maps from 'out'\n");
+    EXPECT_FALSE(fs::exists(dir / "saved.fdi"));
+    const command_result alone =
+        run_vornakest({"-d", "game.fdi", "--import-tiled", "out"}, dir.path());
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.output,
+              "error: --import-tiled needs --save-disk PATH: the maps go into a new image\n");
 }
 
 }  // namespace
