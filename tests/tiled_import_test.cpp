@@ -345,6 +345,17 @@ TEST(MapImport, RefusalsNameTheFileLayerAndCell) {
         {"not a tile object", town,
          [](tiled_read_map* m) { m->object_groups[0].objects[0].tile = false; },
          "error: map.tmx: layer 'npc table' object 1 (slot 0): not a tile object"},
+        {"more than 64 figures", town,
+         [](tiled_read_map* m) {
+             // The town's table holds 5 entries: the 60th new figure finds no slot.
+             for (int i = 0; i < 60; ++i) {
+                 tiled_read_object o{};
+                 o.id = 100 + i, o.tile = true, o.gid = 161 + 40, o.x = 32, o.y = 64;
+                 o.width = o.height = 32;
+                 m->object_groups[0].objects.push_back(o);
+             }
+         },
+         "error: map.tmx: layer 'npc table' object 159: more than 64 figures"},
         {"offset", town, [](tiled_read_map* m) { m->layers[0].shifted = true; },
          "error: map.tmx: layer 'ground' has an offset or a parallax factor"},
     };
