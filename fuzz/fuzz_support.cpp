@@ -212,6 +212,17 @@ void fuzz_import_record(int row, map_record* record) {
     }
 }
 
+tile_sheet fuzz_import_sheet() {
+    tile_sheet sheet{};
+    sheet.tile_width = 32;
+    sheet.tile_height = 32;
+    sheet.tiles_per_row = sheet_tiles_per_row;
+    sheet.tile_rows = sheet_tile_rows;
+    sheet.bit_count = 4;
+    sheet.bytes_per_pixel = 1;
+    return sheet;
+}
+
 fuzz_map_case fuzz_take_map_choice(fuzz_input* input) {
     fuzz_map_case taken;
     taken.flags = fuzz_take_byte(input);

@@ -70,6 +70,9 @@ void fuzz_take_map_record(fuzz_input* input, map_record* record);
 // entries, about half of them used, some off the grid; Pluto's fixed entries, and none on the
 // other world maps, as the game gives them.
 void fuzz_import_record(int row, map_record* record);
+// The game's tile size over no pixels, as the import compares with: the export needs only the
+// size and colours.
+tile_sheet fuzz_import_sheet();
 
 // What the map targets read first: a flag byte (bits 0-2 time doors, no NPCs, no shores; the
 // rest the target's own), a map byte (the catalogue row, modulo 31), then (fuzz_take_map_body)

@@ -13,21 +13,6 @@
 #include "maps/map_import.h"
 #include "tiled/tiled_read.h"
 
-namespace {
-
-tile_sheet game_sheet() {
-    tile_sheet sheet{};
-    sheet.tile_width = 32;
-    sheet.tile_height = 32;
-    sheet.tiles_per_row = sheet_tiles_per_row;
-    sheet.tile_rows = sheet_tile_rows;
-    sheet.bit_count = 4;
-    sheet.bytes_per_pixel = 1;
-    return sheet;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     silence_stdout();
     return 0;
@@ -51,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static map_record record;
     fuzz_import_record(row, &base);
     record = base;
-    const tile_sheet sheet = game_sheet();
+    const tile_sheet sheet = fuzz_import_sheet();
     map_import_changes changes;
     map_import_report report;
     const int result = import_tiled_map("map.tmx", row, &file, &sheet, &record, &changes, &report);

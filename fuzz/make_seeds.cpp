@@ -253,11 +253,7 @@ void map_seeds(const fs::path& render_folder, const fs::path& tiled_folder) {
 // regressions.
 
 void import_seeds(const fs::path& folder) {
-    tile_sheet sheet{};
-    sheet.tile_width = 32;
-    sheet.tile_height = 32;
-    sheet.bit_count = 4;
-    sheet.bytes_per_pixel = 1;
+    const tile_sheet sheet = fuzz_import_sheet();
     struct choice {
         uint8_t row;
         draw_options options;

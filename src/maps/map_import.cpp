@@ -28,7 +28,7 @@ std::string cell_text(const char* layer, int column, int row) {
            std::to_string(row) + ")";
 }
 
-bool parse_byte_value(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+bool parse_whole_number(const std::string& text, int64_t low, int64_t high, int64_t* value) {
     char* end = nullptr;
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || parsed < low || parsed > high)
@@ -88,7 +88,7 @@ bool check_map(import_state* state, int row, const tiled_read_map* file, const t
     const tiled_property* row_property = find_tiled_property(&file->properties, "row");
     int64_t file_row = row;
     if (row_property != nullptr &&
-        (!parse_byte_value(row_property->value, 0, map_count - 1, &file_row) || file_row != row))
+        (!parse_whole_number(row_property->value, 0, map_count - 1, &file_row) || file_row != row))
         problem(state, "its row property is " + row_property->value + ", its file name is row " +
                            std::to_string(row));
     const tiled_property* recorded =
@@ -357,7 +357,7 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
         const tiled_property* slot_property = find_tiled_property(&object.properties, "slot");
         int64_t slot = -1;
         if (slot_property != nullptr &&
-            !parse_byte_value(slot_property->value, 0, npc_entry_count - 1, &slot)) {
+            !parse_whole_number(slot_property->value, 0, npc_entry_count - 1, &slot)) {
             problem(state, where + ": slot '" + slot_property->value + "' is not 0 to 63");
             continue;
         }
@@ -377,7 +377,7 @@ void import_figures(import_state* state, int row, const tiled_read_group* group,
             int64_t byte = 0;
             if (value == nullptr)
                 continue;
-            if (!parse_byte_value(value->value, 0, 255, &byte)) {
+            if (!parse_whole_number(value->value, 0, 255, &byte)) {
                 problem(state, where + ": " + name + " '" + value->value + "' is not 0 to 255");
                 fine = false;
             }
