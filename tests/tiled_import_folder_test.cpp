@@ -63,7 +63,7 @@ struct import_run {
     std::string output;
 };
 
-import_run import_folder(const fs::path& folder, game* g, uint32_t chosen = every_map,
+import_run import_folder(const fs::path& folder, game* g, uint32_t chosen = 0,
                          bool verbose = false) {
     import_run run{0, {}};
     run.output = capture_stdout([&] {

@@ -6,7 +6,6 @@
 
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
-#include "driver/map_choice.h"
 #include "driver/run_sequence.h"
 #include "driver/tiled_import_run.h"
 #include "maps/map_catalogue.h"
@@ -63,9 +62,9 @@ int import_maps(const run_settings* settings, const fat_volume* volume, game_fil
     if (read_shapes_from_volume(volume, settings->disk_image, shapes.get(), nullptr) < 0 ||
         read_map_data_from_volume(volume, settings->disk_image, map_catalogue, records.get()) < 0)
         return -1;
-    const uint32_t chosen = settings->chosen_maps != 0 ? settings->chosen_maps : every_map;
-    return import_tiled_folder(settings->import_tiled, chosen, settings->verbose, shapes.get(),
-                               records.get(), files->bytes[0].get(), files->bytes[1].get());
+    return import_tiled_folder(settings->import_tiled, settings->chosen_maps, settings->verbose,
+                               shapes.get(), records.get(), files->bytes[0].get(),
+                               files->bytes[1].get());
 }
 
 // The place of the first tile file in game_file_table; the three follow in the order of

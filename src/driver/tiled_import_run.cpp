@@ -30,7 +30,7 @@ int import_tiled_folder(const char* folder, uint32_t chosen_maps, bool verbose,
     int files = 0;
     for (int row = 0; row < map_count; ++row) {
         updated[row] = records[row];
-        if ((chosen_maps >> row & 1) == 0)
+        if (chosen_maps != 0 && (chosen_maps >> row & 1) == 0)
             continue;
         const std::string name =
             std::string(map_file_stem(&map_catalogue[row])) + tiled_map_extension;
