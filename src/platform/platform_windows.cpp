@@ -15,6 +15,7 @@
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
 namespace {
@@ -140,8 +141,8 @@ int platform_replace_file(const char* from, const char* to) {
     malloc_ptr<wchar_t> wide_from = wide_path(from);
     malloc_ptr<wchar_t> wide_to = wide_path(to);
     if (wide_from == nullptr || wide_to == nullptr) {
-        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n", to,
-                    from);
+        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n",
+                    shown_text(to), shown_text(from));
         return -1;
     }
     if (MoveFileExW(wide_from.get(), wide_to.get(), MOVEFILE_REPLACE_EXISTING) == 0) {
@@ -156,15 +157,32 @@ int platform_replace_file(const char* from, const char* to) {
         if (length == 0)
             length = static_cast<DWORD>(std::snprintf(reason, sizeof reason, "system error %lu",
                                                       static_cast<unsigned long>(error)));
-        std::printf("error: replace '%s' with '%s' - %.*s\n", to, from, static_cast<int>(length),
-                    reason);
+        std::printf("error: replace '%s' with '%s' - %.*s\n", shown_text(to), shown_text(from),
+                    static_cast<int>(length), reason);
         return -1;
     }
     return 0;
 }
 
+// Windows has neither signal; the standard streams are left as the C runtime set them up.
+void platform_prepare_process() {}
+
 bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
+}
+
+size_t platform_character_start(const char* text, size_t at) {
+    // A double-byte code page's lead bytes are told only by walking from the start.
+    size_t start = 0;
+    while (start < at) {
+        const size_t next =
+            start +
+            (IsDBCSLeadByte(static_cast<BYTE>(text[start])) && text[start + 1] != '\0' ? 2 : 1);
+        if (next > at)
+            break;
+        start = next;
+    }
+    return start;
 }
 
 // Symbolic links are not followed here: the C runtime's status calls see through them, and
