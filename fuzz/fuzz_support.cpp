@@ -191,6 +191,38 @@ void fuzz_take_map_record(fuzz_input* input, map_record* record) {
     fuzz_take_bytes(input, record->npcs, sizeof record->npcs);
 }
 
+void fuzz_import_record(int row, map_record* record) {
+    const std::vector<uint8_t> pattern =
+        fuzz_pattern(sizeof record->tiles + sizeof record->npcs, 700 + static_cast<uint32_t>(row));
+    std::memcpy(record->tiles, pattern.data(), sizeof record->tiles);
+    std::memset(record->npcs, 0, sizeof record->npcs);
+    const map_entry& entry = map_catalogue[row];
+    if (entry.fixed_npcs != 0)
+        std::memcpy(record->npcs, fixed_npc_table, sizeof fixed_npc_table);
+    if (entry.heap_offset < 0)
+        return;
+    const uint8_t* bytes = pattern.data() + sizeof record->tiles;
+    for (int slot = 0; slot < npc_entry_count; ++slot) {
+        uint8_t* npc = record->npcs + slot * npc_entry_size;
+        std::memcpy(npc, bytes + slot * npc_entry_size, npc_entry_size);
+        npc[npc_entry_x] %= 70;
+        npc[npc_entry_y] %= 66;
+        if (npc[npc_entry_tile] % 2 != 0)
+            npc[npc_entry_tile] = 0;
+    }
+}
+
+tile_sheet fuzz_import_sheet() {
+    tile_sheet sheet{};
+    sheet.tile_width = 32;
+    sheet.tile_height = 32;
+    sheet.tiles_per_row = sheet_tiles_per_row;
+    sheet.tile_rows = sheet_tile_rows;
+    sheet.bit_count = 4;
+    sheet.bytes_per_pixel = 1;
+    return sheet;
+}
+
 fuzz_map_case fuzz_take_map_choice(fuzz_input* input) {
     fuzz_map_case taken;
     taken.flags = fuzz_take_byte(input);

@@ -65,6 +65,15 @@ bool fuzz_take_sheets(fuzz_input* input, tile_sheet* shapes, tile_sheet* masks);
 // A map record from the next 4096 + 512 bytes: the tile grid, then the NPC table.
 void fuzz_take_map_record(fuzz_input* input, map_record* record);
 
+// The record the tiled_import target compares its maps with, the same on every run: a pattern
+// of tile bytes (shores, planet bytes and bytes without a picture among them) and of NPC
+// entries, about half of them used, some off the grid; Pluto's fixed entries, and none on the
+// other world maps, as the game gives them.
+void fuzz_import_record(int row, map_record* record);
+// The game's tile size over no pixels, as the import compares with: the export needs only the
+// size and colours.
+tile_sheet fuzz_import_sheet();
+
 // What the map targets read first: a flag byte (bits 0-2 time doors, no NPCs, no shores; the
 // rest the target's own), a map byte (the catalogue row, modulo 31), then (fuzz_take_map_body)
 // the map record and the sheets.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "disk/fat_files.h"
 #include "fat12_builder.h"
 #include "fuzz_support.h"
+#include "maps/tiled_export.h"
 #include "platform/malloc_ptr.h"
 #include "platform/scoped_file.h"
 #include "png/png_file.h"
@@ -265,6 +267,38 @@ void map_seeds(const fs::path& render_folder, const fs::path& tiled_folder) {
     }
 }
 
+// ---- tiled_import: a map byte, then the .tmx the export writes of that row's fixed record,
+// with every option, as the import reads it back; the hostile files are committed
+// regressions.
+
+void import_seeds(const fs::path& folder) {
+    const tile_sheet sheet = fuzz_import_sheet();
+    struct choice {
+        uint8_t row;
+        draw_options options;
+        bool see_through;
+    };
+    const choice choices[] = {{0, {true, false, false}, true},
+                              {1, {}, true},
+                              {23, {}, false},
+                              {25, {false, false, true}, true},
+                              {26, {false, true, true}, false}};
+    static tiled_map_work work;
+    for (const choice& c : choices) {
+        map_record record;
+        fuzz_import_record(c.row, &record);
+        const fs::path path = folder / "export.tmx";
+        if (write_map_tiled(path.c_str(), c.row, &record, &sheet, c.see_through, &c.options, true,
+                            &work) < 0)
+            throw std::runtime_error("cannot export row " + std::to_string(c.row));
+        std::ifstream in(path, std::ios::binary);
+        bytes seed = {c.row};
+        seed.insert(seed.end(), std::istreambuf_iterator<char>(in), {});
+        save(folder / ("export-map" + std::to_string(c.row)), seed);
+        fs::remove(path);
+    }
+}
+
 // ---- bitmap_read and png_read: pictures from the program's own writers.
 
 struct picture {
@@ -346,8 +380,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[1];
-    const char* targets[] = {"disk_image",      "disk_image_whole", "bitmap_read",
-                             "render_pipeline", "png_read",         "tiled_export"};
+    const char* targets[] = {"disk_image", "disk_image_whole", "bitmap_read", "render_pipeline",
+                             "png_read",   "tiled_export",     "tiled_import"};
     for (const char* target : targets) {
         fs::remove_all(out / target);
         fs::create_directories(out / target);
@@ -358,6 +392,8 @@ int main(int argc, char** argv) {
     // Written only where the build can write PNG files.
     if (require_png_support() == 0)
         png_seeds(out / "png_read");
+    if (require_xml_support() == 0)
+        import_seeds(out / "tiled_import");
     std::printf("seeds written to %s\n", out.c_str());
     return 0;
 }

@@ -11,7 +11,7 @@ build=${1:?build folder}
 seconds=${2:?seconds per target}
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(disk_image bitmap_read render_pipeline png_read tiled_export)
+[ ${#targets[@]} -gt 0 ] || targets=(disk_image bitmap_read render_pipeline png_read tiled_export tiled_import)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVORNAKEST_FUZZ=ON -DVORNAKEST_SANITIZE=ON \
     -DVORNAKEST_TESTS=OFF >/dev/null

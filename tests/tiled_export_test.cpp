@@ -155,10 +155,19 @@ void expect_map_file(const fs::path& path, int row, const map_record& record, co
 
     const auto props = properties(root);
     using property = std::pair<std::string, std::string>;
-    EXPECT_EQ(props.size(), 3u);
+    EXPECT_EQ(props.size(), 4u);
     EXPECT_EQ(props.at("row"), property("int", std::to_string(row)));
     EXPECT_EQ(props.at("title"), property("", entry.title));
     EXPECT_EQ(props.at("period"), property("int", std::to_string(entry.period)));
+    std::string options;
+    for (const auto& [set, letter] : {std::pair{e.options.time_doors, " -t"},
+                                      {e.options.no_npcs, " -n"},
+                                      {e.options.no_shores, " -N"},
+                                      {!e.mask, " -M"}}) {
+        if (set)
+            options += letter;
+    }
+    EXPECT_EQ(props.at("export options"), property("", options.empty() ? "" : options.substr(1)));
 
     std::vector<std::pair<std::string, std::string>> tilesets;
     for (const xmlNode* t : elements(root, "tileset")) {
@@ -175,8 +184,6 @@ void expect_map_file(const fs::path& path, int row, const map_record& record, co
     std::vector<std::vector<uint32_t>> expected_gids(1);
     if (!e.options.no_shores)
         expected_names.push_back("shores");
-    if (cells.figures_shown)
-        expected_names.push_back("figures");
     expected_gids.resize(expected_names.size());
     for (int y = 0; y < map_rows; ++y) {
         for (int x = 0; x < map_columns; ++x) {
@@ -185,8 +192,7 @@ void expect_map_file(const fs::path& path, int row, const map_record& record, co
             facts->empty_ground |= !has_picture;
             expected_gids[0].push_back(has_picture ? cell.base + 1 : 0);
             for (size_t l = 1; l < expected_names.size(); ++l) {
-                expected_gids[l].push_back(
-                    overlay_gid(expected_names[l] == "shores" ? cell.shore : cell.npc));
+                expected_gids[l].push_back(overlay_gid(cell.shore));
             }
         }
     }
@@ -203,11 +209,13 @@ void expect_map_file(const fs::path& path, int row, const map_record& record, co
         EXPECT_EQ(parse_csv(text_of(data[0])), expected_gids[l]) << expected_names[l];
     }
 
-    // The NPC table: one object per entry whose tile is not 0, in slot order.
+    // The NPC table: one object per entry whose tile is not 0, in slot order, shown when the
+    // picture draws it: the first entry on its cell, on the grid, with a picture, on a map
+    // whose figures are drawn.
     const std::vector<xmlNode*> groups = elements(root, "objectgroup");
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(attribute(groups[0], "name"), "npc table");
-    EXPECT_EQ(attribute(groups[0], "visible"), "0");
+    EXPECT_EQ(attribute(groups[0], "visible"), std::nullopt);
     EXPECT_EQ(attribute(groups[0], "id"), std::to_string(layers.size() + 1));
     EXPECT_EQ(attribute(root, "nextlayerid"), std::to_string(layers.size() + 2));
     const std::vector<xmlNode*> objects = elements(groups[0], "object");
@@ -225,10 +233,22 @@ void expect_map_file(const fs::path& path, int row, const map_record& record, co
         EXPECT_EQ(attribute(object, "x"), std::to_string(bytes[0] * tile_size));
         EXPECT_EQ(attribute(object, "y"),
                   std::to_string((bytes[1] + (has_picture ? 1 : 0)) * tile_size));
+        int first_on_cell = slot;
+        for (int earlier = 0; earlier < slot; ++earlier) {
+            const uint8_t* other = record.npcs + earlier * npc_entry_size;
+            if (other[4] != 0 && other[0] == bytes[0] && other[1] == bytes[1]) {
+                first_on_cell = earlier;
+                break;
+            }
+        }
+        const bool drawn = cells.figures_shown && first_on_cell == slot && bytes[0] < 64 &&
+                           bytes[1] < 64 && has_picture;
+        EXPECT_EQ(attribute(object, "visible"),
+                  drawn ? std::nullopt : std::optional<std::string>("0"))
+            << "slot " << slot;
         const auto fields = properties(object);
         const std::pair<const char*, int> expected_fields[] = {
-            {"slot", slot},         {"column", bytes[0]},   {"row", bytes[1]},
-            {"tile", bytes[4]},     {"unused 2", bytes[2]}, {"unused 3", bytes[3]},
+            {"slot", slot},         {"unused 2", bytes[2]}, {"unused 3", bytes[3]},
             {"unused 5", bytes[5]}, {"unused 6", bytes[6]}, {"unused 7", bytes[7]},
         };
         EXPECT_EQ(fields.size(), std::size(expected_fields));

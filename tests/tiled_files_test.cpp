@@ -75,7 +75,7 @@ TEST(TiledFiles, MapsReadBack) {
         bool objects;
     };
     const map_case cases[] = {
-        {"two tilesets, three layers", true, false, 0x123456, true},
+        {"two tilesets, two layers", true, false, 0x123456, true},
         {"one tileset, no shores, no background, no objects", false, true, -1, false},
     };
     scratch_dir dir;
@@ -84,10 +84,8 @@ TEST(TiledFiles, MapsReadBack) {
         sample_tiled_map sample;
         make_sample_tiled_map(&sample, 5, 3, c.overlays);
         tiled_map& map = sample.map;
-        if (c.leave_out_shores) {
-            map.layers[1] = map.layers[2];
-            map.layer_count = 2;
-        }
+        if (c.leave_out_shores)
+            map.layer_count = 1;
         map.background_rgb = c.background_rgb;
         if (!c.objects)
             map.object_count = 0;
@@ -125,7 +123,8 @@ TEST(TiledFiles, MapsReadBack) {
         const std::map<std::string, std::pair<std::string, std::string>> expected_properties{
             {"row", {"int", "1"}},
             {"title", {"", "Legends Minax's Castle"}},
-            {"period", {"int", "-1"}}};
+            {"period", {"int", "-1"}},
+            {"export options", {"", "-t"}}};
         EXPECT_EQ(map_properties, expected_properties);
 
         const std::vector<xmlNode*> tilesets = elements(root, "tileset");
@@ -157,7 +156,7 @@ TEST(TiledFiles, MapsReadBack) {
         ASSERT_EQ(groups.size(), 1u);
         EXPECT_EQ(attribute(groups[0], "id"), str(map.layer_count + 1));
         EXPECT_EQ(attribute(groups[0], "name"), "npc table");
-        EXPECT_EQ(attribute(groups[0], "visible"), "0");
+        EXPECT_EQ(attribute(groups[0], "visible"), std::nullopt);
         EXPECT_EQ(elements(groups[0], "object").size(), static_cast<size_t>(map.object_count));
     }
 }
@@ -179,11 +178,9 @@ TEST(TiledFiles, LayerDataIsOneLineARow) {
         make_sample_tiled_map(&sample, 2, 2, true);
         tiled_map& map = sample.map;
         map.tilesets[1].first_gid = c.overlay_first;
-        for (std::vector<uint32_t>* layer : {&sample.shores, &sample.figures}) {
-            for (uint32_t& gid : *layer) {
-                if (gid >= overlay_first_gid)
-                    gid = gid - overlay_first_gid + c.overlay_first;
-            }
+        for (uint32_t& gid : sample.shores) {
+            if (gid >= overlay_first_gid)
+                gid = gid - overlay_first_gid + c.overlay_first;
         }
         map.object_count = 0;
         const fs::path path = dir / "map.tmx";
@@ -191,8 +188,8 @@ TEST(TiledFiles, LayerDataIsOneLineARow) {
         const xml_doc doc = read_xml(path);
         ASSERT_NE(doc, nullptr);
         const std::vector<xmlNode*> layers = elements(xmlDocGetRootElement(doc.get()), "layer");
-        ASSERT_EQ(layers.size(), 3u);
-        for (int l = 0; l < 3; ++l) {
+        ASSERT_EQ(layers.size(), 2u);
+        for (int l = 0; l < 2; ++l) {
             std::string expected = "\n";
             for (int i = 0; i < map_grid_size; ++i) {
                 expected += std::to_string(map.layers[l].gids[i]);
@@ -207,7 +204,8 @@ TEST(TiledFiles, LayerDataIsOneLineARow) {
 }
 
 // One object per given NPC entry: a tile object has its bottom edge at y, a rectangle (an entry
-// without a picture) its top edge; all eight bytes of the entry come back as properties.
+// without a picture) its top edge; the entry's other five bytes come back as properties, and
+// the entries the picture does not draw are hidden.
 TEST(TiledFiles, NpcObjectsReadBack) {
     scratch_dir dir;
     sample_tiled_map sample;
@@ -231,6 +229,8 @@ TEST(TiledFiles, NpcObjectsReadBack) {
         EXPECT_EQ(attribute(objects[i], "x"), str(column * 7));
         EXPECT_EQ(attribute(objects[i], "width"), "7");
         EXPECT_EQ(attribute(objects[i], "height"), "4");
+        EXPECT_EQ(attribute(objects[i], "visible"),
+                  input.visible ? std::nullopt : std::optional<std::string>("0"));
         if (input.gid != 0) {
             EXPECT_EQ(attribute(objects[i], "gid"), str(input.gid));
             EXPECT_EQ(attribute(objects[i], "y"), str((row + 1) * 4));
@@ -240,9 +240,6 @@ TEST(TiledFiles, NpcObjectsReadBack) {
         }
         const std::map<std::string, std::pair<std::string, std::string>> expected{
             {"slot", {"int", str(input.slot)}},
-            {"column", {"int", str(column)}},
-            {"row", {"int", str(row)}},
-            {"tile", {"int", str(input.tile)}},
             {"unused 2", {"int", str(input.unused[0].value)}},
             {"unused 3", {"int", str(input.unused[1].value)}},
             {"unused 5", {"int", str(input.unused[2].value)}},
@@ -251,9 +248,11 @@ TEST(TiledFiles, NpcObjectsReadBack) {
         };
         EXPECT_EQ(properties(objects[i]), expected);
     }
-    // The sample holds both kinds of object.
+    // The sample holds both kinds of object, shown and hidden.
     EXPECT_NE(map.objects[0].gid, 0u);
     EXPECT_EQ(map.objects[2].gid, 0u);
+    EXPECT_TRUE(map.objects[0].visible);
+    EXPECT_FALSE(map.objects[4].visible);
 }
 
 // Titles with the characters XML gives a meaning come back unchanged, and the file stays
@@ -300,7 +299,7 @@ TEST(TiledFiles, RefusesWhatItCannotWrite) {
          "error: Tiled map 'PATH': bad tile size, tilesets or counts\n"},
         {"first tileset not at 1", [](sample_tiled_map* s) { s->map.tilesets[0].first_gid = 0; },
          "error: Tiled map 'PATH': bad tile size, tilesets or counts\n"},
-        {"four layers", [](sample_tiled_map* s) { s->map.layer_count = 4; },
+        {"three layers", [](sample_tiled_map* s) { s->map.layer_count = 3; },
          "error: Tiled map 'PATH': bad tile size, tilesets or counts\n"},
         {"65 objects", [](sample_tiled_map* s) { s->map.object_count = 65; },
          "error: Tiled map 'PATH': bad tile size, tilesets or counts\n"},

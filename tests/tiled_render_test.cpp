@@ -87,17 +87,13 @@ std::vector<uint8_t> over_background(rgba_picture* picture, uint32_t rgb) {
     return shown;
 }
 
-// The pixels where the two pictures differ, outside the box [skip_left, skip_right) x
-// [skip_top, skip_bottom), with the first few described.
+// The pixels where the two pictures differ, with the first few described.
 int count_differences(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual,
-                      int width, int skip_left, int skip_top, int skip_right, int skip_bottom,
-                      std::string* first) {
+                      int width, std::string* first) {
     int differences = 0;
     for (size_t i = 0; i + 2 < expected.size() && i + 2 < actual.size(); i += 3) {
         const int x = static_cast<int>(i / 3 % width);
         const int y = static_cast<int>(i / 3 / width);
-        if (x >= skip_left && x < skip_right && y >= skip_top && y < skip_bottom)
-            continue;
         if (std::equal(&expected[i], &expected[i] + 3, &actual[i]))
             continue;
         if (++differences <= 3) {
@@ -141,7 +137,7 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
         const tiled_map& map = sample.map;
         ASSERT_EQ(write_tiled_map((dir / "map.tmx").c_str(), &map, true), 0);
 
-        // As shipped (the NPC table hidden), and with every layer shown.
+        // As shipped (the hidden entries left out), and with every object shown.
         const std::string rasterizer = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing ";
         for (const char* run : {"map.tmx plain.png", "--ignore-visibility map.tmx all.png"}) {
             const command_result rendered = run_command(rasterizer + run, dir.path());
@@ -168,40 +164,29 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
             ASSERT_EQ(rendered->width, expected.width);
             ASSERT_EQ(rendered->height, expected.height);
         }
-        const uint32_t background = static_cast<uint32_t>(map.background_rgb);
-        std::string first;
-        EXPECT_EQ(count_differences(over_background(&expected, background),
-                                    over_background(&pictures[2], background), expected.width, 0, 0,
-                                    0, 0, &first),
-                  0)
-            << "hidden NPC table:" << first;
-
-        // Shown, the tile objects lie on their cells in table order, the later on top. The
-        // rectangle of the entry without a picture is drawn as an outline by Tiled; the cells
-        // around it are left out.
-        int rectangle_column = -1;
-        int rectangle_row = -1;
+        // The visible tile objects lie on their cells; hidden objects stay hidden also when
+        // --ignore-visibility shows every layer (the rectangle of the entry without a picture,
+        // which Tiled would draw as an outline, among them).
+        bool hidden_rectangle = false;
         for (int i = 0; i < map.object_count; ++i) {
             const tiled_npc_object& object = map.objects[i];
-            if (object.gid == 0) {
-                rectangle_column = object.column;
-                rectangle_row = object.row;
+            hidden_rectangle |= object.gid == 0 && !object.visible;
+            if (object.gid == 0 || !object.visible)
                 continue;
-            }
             lay_tile(&expected, object.gid, object.column * c.tile_width,
                      object.row * c.tile_height, &tile_sheet, &overlay_sheet, c.tile_width,
                      c.tile_height);
         }
-        ASSERT_GE(rectangle_column, 1);
-        first.clear();
-        EXPECT_EQ(count_differences(over_background(&expected, background),
-                                    over_background(&pictures[3], background), expected.width,
-                                    (rectangle_column - 1) * c.tile_width,
-                                    (rectangle_row - 1) * c.tile_height,
-                                    (rectangle_column + 2) * c.tile_width,
-                                    (rectangle_row + 2) * c.tile_height, &first),
-                  0)
-            << "NPC table shown:" << first;
+        EXPECT_TRUE(hidden_rectangle);
+        const uint32_t background = static_cast<uint32_t>(map.background_rgb);
+        for (int i : {2, 3}) {
+            std::string first;
+            EXPECT_EQ(count_differences(over_background(&expected, background),
+                                        over_background(&pictures[i], background), expected.width,
+                                        &first),
+                      0)
+                << (i == 2 ? "as shipped:" : "every layer shown:") << first;
+        }
     }
 }
 

@@ -41,6 +41,7 @@ enum class option_kind {
     scale,
     save_disk,
     container,
+    import_tiled,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -77,6 +78,7 @@ constexpr option_row option_table[] = {
     {{"--scale"}, option_kind::scale, "error: no scale"},
     {{"--save-disk"}, option_kind::save_disk, "error: no disk image filename to save"},
     {{"--container"}, option_kind::container, "error: no container name"},
+    {{"--import-tiled"}, option_kind::import_tiled, "error: no folder of Tiled maps to import"},
 };
 
 // False for the options of picture and export runs: a --save-disk run writes the new image and
@@ -235,10 +237,13 @@ option_result apply_option(const option_row* option, const char* value, run_sett
                 std::printf(
                     "error: unknown container '%s' (fdi, hdm, d88, nfd, fdd, dcp, dip or "
                     "dim)\n",
-                    value);
+                    shown_text(value));
                 return option_result::refused;
             }
             settings->container_given = true;
+            break;
+        case option_kind::import_tiled:
+            settings->import_tiled = value;
             break;
     }
     return option_result::next;
@@ -255,6 +260,12 @@ int check_option_choices(run_settings* settings, const char* not_with_save_disk)
     if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
         std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
                     not_with_save_disk);
+        return 1;
+    }
+    if (settings->import_tiled != nullptr &&
+        (settings->save_disk == nullptr || require_xml_support() < 0)) {
+        if (settings->save_disk == nullptr)
+            std::puts("error: --import-tiled needs --save-disk PATH: the maps go into a new image");
         return 1;
     }
     if (settings->no_mask)

@@ -9,7 +9,9 @@
 #include "disk/scoped_volume.h"
 #include "disk/volume_image.h"
 #include "driver/run_sequence.h"
+#include "driver/tiled_import_run.h"
 #include "maps/map_catalogue.h"
+#include "maps/map_data.h"
 #include "output/output_file.h"
 #include "platform/platform.h"
 #include "platform/shown_text.h"
@@ -47,6 +49,25 @@ int read_game_file(const fat_volume* volume, int index, game_files* files) {
         return -1;
     }
     return fat_volume_read_file(volume, file.name, files->bytes[index].get(), file.size, 1);
+}
+
+// --import-tiled: the edited maps into the bytes of MAP.DAT and HEAP.DAT, compared over the
+// disk's own tiles (their size and colours are what the export was made with). 0, or -1 after
+// printing why.
+int import_maps(const run_settings* settings, const fat_volume* volume, game_files* files) {
+    scoped_tile_sheet shapes;
+    malloc_ptr<map_record> records(
+        static_cast<map_record*>(std::malloc(sizeof(map_record) * map_count)));
+    if (records == nullptr) {
+        std::puts("error: memory exhausted!");
+        return -1;
+    }
+    if (read_shapes_from_volume(volume, settings->disk_image, shapes.get(), nullptr) < 0 ||
+        read_map_data_from_volume(volume, settings->disk_image, map_catalogue, records.get()) < 0)
+        return -1;
+    return import_tiled_folder(settings->import_tiled, settings->chosen_maps, settings->verbose,
+                               shapes.get(), records.get(), files->bytes[0].get(),
+                               files->bytes[1].get());
 }
 
 // The place of the first tile file in game_file_table; the three follow in the order of
@@ -117,8 +138,13 @@ int save_disk_image(const run_settings* settings) {
         return 1;
     }
     game_files files;
-    if (read_game_files(volume.get(), settings->disk_image, &files) < 0 ||
-        encode_tile_art(settings, &files) < 0 ||
+    if (read_game_files(volume.get(), settings->disk_image, &files) < 0)
+        return 1;
+    if (settings->import_tiled != nullptr && import_maps(settings, volume.get(), &files) < 0) {
+        std::printf("error: import Tiled maps from '%s'\n", settings->import_tiled);
+        return 1;
+    }
+    if (encode_tile_art(settings, &files) < 0 ||
         write_game_files(volume.get(), settings->disk_image, &files) < 0)
         return 1;
     // A name that says another container than the one written misleads whoever opens it next.

@@ -36,6 +36,7 @@ struct run_settings {
     const char* save_disk;     // write a new disk image here (the path as given), or null
     bool container_given;      // --container: the saved image in this container
     container_kind container;  // instead of the one read
+    const char* import_tiled;  // with save_disk: the folder of the maps' .tmx files, or null
 };
 
 // What the image is opened with: the header length given, or recognition of its container.

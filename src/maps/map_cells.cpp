@@ -65,6 +65,7 @@ void decide_map_cells(const map_entry* entry, const map_record* record, const dr
     // The rule switches figures off for this map only; the caller's setting stays.
     cells->figures_shown =
         !options->no_npcs && !(entry->fixed_npcs != 0 && npc_on_trigger_tile(record));
+    for (bool& drawn : cells->entry_drawn) drawn = false;
     if (!cells->figures_shown)
         return;
     // The first entry in the table wins its cell; its tile shows only when it has a picture.
@@ -78,7 +79,9 @@ void decide_map_cells(const map_entry* entry, const map_record* record, const dr
         if (taken[y][x])
             continue;
         taken[y][x] = true;
-        if (tile_has_picture(npc[npc_entry_tile]))
+        if (tile_has_picture(npc[npc_entry_tile])) {
             cells->cells[y][x].npc = npc[npc_entry_tile];
+            cells->entry_drawn[i] = true;
+        }
     }
 }

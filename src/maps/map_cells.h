@@ -36,6 +36,8 @@ struct map_cells {
     map_cell cells[map_rows][map_columns];
     // False when -n or the tile-4 rule leaves out every figure of the map.
     bool figures_shown;
+    // The NPC entries drawn: first on their cell, on the grid, with a picture.
+    bool entry_drawn[npc_entry_count];
 };
 
 // Decides every cell of one map for the given options.

@@ -1,6 +1,7 @@
 #include "maps/tiled_export.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "bitmap/bitmap_file.h"
 #include "maps/sheet_export.h"
@@ -79,6 +80,15 @@ int32_t tiled_background_rgb(const tile_sheet* shapes) {
     return first.red << 16 | first.green << 8 | first.blue;
 }
 
+void format_export_options(const draw_options* options, bool see_through, char* text, size_t size) {
+    std::snprintf(text, size, "%s%s%s%s", options->time_doors ? " -t" : "",
+                  options->no_npcs ? " -n" : "", options->no_shores ? " -N" : "",
+                  see_through ? "" : " -M");
+    // Without the leading space.
+    if (text[0] == ' ')
+        std::memmove(text, text + 1, std::strlen(text));
+}
+
 void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes, bool see_through,
                     const draw_options* options, tiled_map_work* work) {
     const map_entry* entry = &map_catalogue[row];
@@ -97,30 +107,29 @@ void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes,
     map->period = entry->period;
     // Base tiles without a picture are empty cells; the editor shows this colour there.
     map->background_rgb = tiled_background_rgb(shapes);
+    format_export_options(options, see_through, work->export_options, sizeof work->export_options);
+    map->export_options = work->export_options;
     map->tileset_count = see_through ? 2 : 1;
     map->tilesets[0] = tiled_tileset_use{opaque_first_gid, tiled_tiles_tileset};
     map->tilesets[1] = tiled_tileset_use{overlay_first_gid, tiled_overlays_tileset};
 
     uint32_t* ground = work->gids[0];
     uint32_t* shores = work->gids[1];
-    uint32_t* figures = work->gids[2];
-    add_layer(map, "ground", ground);
+    add_layer(map, ground_layer_name, ground);
     if (!options->no_shores)
-        add_layer(map, "shores", shores);
-    if (work->cells.figures_shown)
-        add_layer(map, "figures", figures);
+        add_layer(map, shores_layer_name, shores);
     for (int y = 0; y < map_rows; ++y) {
         for (int x = 0; x < map_columns; ++x) {
             const map_cell& cell = work->cells.cells[y][x];
             const int i = y * map_columns + x;
             ground[i] = tile_gid(cell.base, opaque_first_gid);
             shores[i] = cell.shore != no_tile ? tile_gid(cell.shore, overlay_first) : 0;
-            figures[i] = cell.npc != no_tile ? tile_gid(cell.npc, overlay_first) : 0;
         }
     }
 
     // The whole table, so that figures hidden by an earlier entry on their cell, or standing
-    // off the grid, can still be seen and the table rebuilt.
+    // off the grid, can still be seen and the table rebuilt; the figures the picture draws
+    // are the visible objects.
     for (int slot = 0; slot < npc_entry_count; ++slot) {
         const uint8_t* bytes = record->npcs + slot * npc_entry_size;
         if (bytes[npc_entry_tile] == 0)
@@ -128,6 +137,7 @@ void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes,
         tiled_npc_object* object = &map->objects[map->object_count++];
         fill_npc_object(slot, bytes, object);
         object->gid = tile_gid(bytes[npc_entry_tile], overlay_first);
+        object->visible = work->cells.entry_drawn[slot];
     }
 }
 

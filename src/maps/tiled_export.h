@@ -3,6 +3,7 @@
 // what the pictures show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "maps/map_catalogue.h"
@@ -40,13 +41,18 @@ int32_t tiled_background_rgb(const tile_sheet* shapes);
 struct tiled_map_work {
     map_cells cells;
     uint32_t gids[tiled_max_layers][map_grid_size];
+    char export_options[16];
     tiled_map map;
 };
 
-// Fills work->map for catalogue row `row`: "ground" (every base tile), "shores" (unless the
-// options leave shores out) and "figures" (unless no figure is shown), drawn from the
-// see-through tileset when a mask is in use, from the opaque one otherwise; every present
-// entry of the NPC table (tile not 0), those off the grid included, as an object.
+// The options an export records in its maps, as their letters: "-t -n -N -M" or fewer, "" for
+// none. -M stands for an export without a mask (see_through false), whatever the reason.
+void format_export_options(const draw_options* options, bool see_through, char* text, size_t size);
+
+// Fills work->map for catalogue row `row`: "ground" (every base tile) and "shores" (unless the
+// options leave shores out); every present entry of the NPC table (tile not 0), those off the
+// grid included, as an object, shown where the picture draws it. Shores and figures come from
+// the see-through tileset when a mask is in use, from the opaque one otherwise.
 void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes, bool see_through,
                     const draw_options* options, tiled_map_work* work);
 // Fills and writes the .tmx of one map (write_tiled_map asks the overwrite question). 0, or -1

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* tiled_format_version = "1.8";
-constexpr const char* npc_layer_name = "npc table";
-
 // The writer and a sticky failure: after the first failing call the others do nothing, and the
 // document is not saved.
 struct xml_out {
@@ -197,6 +195,7 @@ void write_map_properties(xml_out* out, const tiled_map* map) {
     write_property(out, "row", map->catalogue_row);
     write_property(out, "title", map->title);
     write_property(out, "period", map->period);
+    write_property(out, export_options_property, map->export_options);
     end_element(out);
 }
 
@@ -214,7 +213,8 @@ void write_tile_layer(xml_out* out, const tiled_layer* layer, int id, const tile
 }
 
 // A tile object has its bottom edge at y; an entry without a picture is a rectangle over its
-// cell, whose y is its top edge.
+// cell, whose y is its top edge. Its column, row and tile are its position and gid; the unused
+// bytes are properties. The entries the picture does not draw are hidden.
 void write_npc_object(xml_out* out, const tiled_npc_object* object, int id, const tiled_map* map) {
     const int64_t column = object->column;
     const int64_t row = object->row;
@@ -228,11 +228,10 @@ void write_npc_object(xml_out* out, const tiled_npc_object* object, int id, cons
     write_attribute(out, "y", (object->gid != 0 ? row + 1 : row) * height);
     write_attribute(out, "width", width);
     write_attribute(out, "height", height);
+    if (!object->visible)
+        write_attribute(out, "visible", "0");
     start_element(out, "properties");
     write_property(out, "slot", object->slot);
-    write_property(out, "column", column);
-    write_property(out, "row", row);
-    write_property(out, "tile", object->tile);
     for (int i = 0; i < object->unused_count; ++i) {
         const std::string name = "unused " + std::to_string(object->unused[i].offset);
         write_property(out, name.c_str(), object->unused[i].value);
@@ -245,7 +244,6 @@ void write_npc_layer(xml_out* out, const tiled_map* map, int id) {
     start_element(out, "objectgroup");
     write_attribute(out, "id", id);
     write_attribute(out, "name", npc_layer_name);
-    write_attribute(out, "visible", "0");
     for (int i = 0; i < map->object_count; ++i) write_npc_object(out, &map->objects[i], i + 1, map);
     end_element(out);
 }

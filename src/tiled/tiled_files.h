@@ -17,6 +17,12 @@ constexpr uint32_t tile_gid(int tile, uint32_t first_gid) {
     return tile_has_picture(tile) ? first_gid + static_cast<uint32_t>(tile) : 0;
 }
 
+// The names the map files use, which the import looks for.
+constexpr const char* ground_layer_name = "ground";
+constexpr const char* shores_layer_name = "shores";
+constexpr const char* npc_layer_name = "npc table";
+constexpr const char* export_options_property = "export options";
+
 // The 16 x 10 tiles of one sheet picture, which has no gaps between them.
 struct tiled_tileset {
     const char* name;  // shown by the editor: "tiles", "overlays"
@@ -31,7 +37,7 @@ struct tiled_tileset_use {
 };
 
 struct tiled_layer {
-    const char* name;      // "ground", "shores", "figures"
+    const char* name;      // "ground", "shores"
     const uint32_t* gids;  // columns x rows gids, row by row from the top; 0 is an empty cell
 };
 
@@ -53,10 +59,11 @@ struct tiled_npc_object {
     int32_t unused_count;
     tiled_unused_byte unused[tiled_max_unused_bytes];  // by ascending offset
     uint32_t gid;                                      // its picture, or 0 when its tile has none
+    bool visible;                                      // the picture draws it
 };
 
 constexpr int tiled_max_tilesets = 2;
-constexpr int tiled_max_layers = 3;
+constexpr int tiled_max_layers = 2;
 constexpr int tiled_max_objects = 64;
 
 // An orthogonal map of columns x rows cells.
@@ -67,8 +74,9 @@ struct tiled_map {
     int32_t tile_height;
     int32_t catalogue_row;  // as --list numbers it
     const char* title;
-    int32_t period;          // time-door table index, or -1
-    int32_t background_rgb;  // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    int32_t period;              // time-door table index, or -1
+    int32_t background_rgb;      // 0xRRGGBB, what empty cells show in the editor; -1 for none
+    const char* export_options;  // the drawing options the file was made with: "-t -n", or ""
     int32_t tileset_count;
     tiled_tileset_use tilesets[tiled_max_tilesets];  // by ascending first_gid, the first at 1
     int32_t layer_count;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tiled/tiled_files.h"
+#include "tiled/tiled_read.h"
 
 int require_xml_support() {
     std::puts("error: this build has no XML support (needed for --export-tiled)");
@@ -14,4 +15,15 @@ int write_tiled_tileset(const char*, const tiled_tileset*, bool) {
 
 int write_tiled_map(const char*, const tiled_map*, bool) {
     return require_xml_support();
+}
+
+int read_tiled_map(const char*, const uint8_t*, size_t, tiled_read_map*,
+                   std::vector<std::string>* problems) {
+    problems->push_back("error: this build has no XML support (needed for --import-tiled)");
+    return -1;
+}
+
+int read_tiled_map_file(const char*, const char* name, tiled_read_map* map,
+                        std::vector<std::string>* problems) {
+    return read_tiled_map(name, nullptr, 0, map, problems);
 }

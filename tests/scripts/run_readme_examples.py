@@ -79,9 +79,19 @@ def edit_figures():
     sheet.save("art/figures.png")
 
 
+def edit_tiled_map():
+    """In edit/u2.Legends.tmx, paints ground cell (10, 10) with tile 30 (gid 31) and moves the
+    figure of NPC slot 0 one cell down, to (49, 40), as a user does in Tiled."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import tiled_edit
+
+    tiled_edit.main("edit/u2.Legends.tmx", ["cell,ground,10,10,31", "move,0,49,40"])
+
+
 EDITS = {
     "paint-tile": edit_paint_tile,
     "figures": edit_figures,
+    "tiled-map": edit_tiled_map,
 }
 
 

@@ -8,12 +8,12 @@
 #include "tiled/tiled_files.h"
 
 // The record and the gids its layers point at. Every kind of cell occurs: ground of every tile
-// and empty ground, shores and figures from both tilesets, two NPC entries on one cell, an entry
-// without a picture (cell 40, 20, a rectangle object) and one off the grid (column 70).
+// and empty ground, shores from both tilesets; shown and hidden figures, two NPC entries on one
+// cell, an entry without a picture (cell 40, 20, a rectangle object) and one off the grid
+// (column 70).
 struct sample_tiled_map {
     std::vector<uint32_t> ground;
     std::vector<uint32_t> shores;
-    std::vector<uint32_t> figures;
     tiled_map map{};
 
     sample_tiled_map() = default;
