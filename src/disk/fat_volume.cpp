@@ -42,7 +42,7 @@ int load_image_file(fat_volume* volume, const char* path) {
         std::printf("open error '%s'\n", path);
         return -1;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_fopen(path, "rb");
     if (file == nullptr) {
         std::printf("open error '%s'\n", path);
         return -1;

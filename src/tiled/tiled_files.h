@@ -67,6 +67,9 @@ struct tiled_map {
 // writers below then print too.
 int require_xml_support();
 
+// The libxml2 the program runs with ("libxml2 2.9.14"), or null in a build without it.
+const char* xml_library_version();
+
 // 0, or -1 after printing why.
 int write_tiled_tileset(const char* path, const tiled_tileset* tileset);
 // 0, or -1 after printing why; a map with a count out of range or a gid outside its tilesets

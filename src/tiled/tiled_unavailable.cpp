@@ -8,6 +8,10 @@ int require_xml_support() {
     return -1;
 }
 
+const char* xml_library_version() {
+    return nullptr;
+}
+
 int write_tiled_tileset(const char*, const tiled_tileset*) {
     return require_xml_support();
 }

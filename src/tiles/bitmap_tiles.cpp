@@ -22,7 +22,7 @@ constexpr uint8_t opaque_alpha = 128;
 
 // Only a regular file is opened: opening a named pipe that nobody writes to would wait forever.
 FILE* open_picture(const char* path) {
-    return platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr;
+    return platform_is_regular_file(path) ? platform_fopen(path, "rb") : nullptr;
 }
 
 // Opens and reads a whole picture, PNG or BMP by its signature, into the slots; alpha_slot
