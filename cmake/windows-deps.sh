@@ -172,7 +172,11 @@ run "configuring zlib-linked libpng" cmake -S libpng1.6 -B build-png "${cross[@]
 run "building libpng" cmake --build build-png -j"$jobs"
 run "installing libpng" cmake --install build-png
 
+# Static on Windows: LIBXML_STATIC for libxml2's own files too (its CMake gives it only to the
+# users of the library), or it builds the thread code of a DLL. Its threads are the Win32
+# ones, as in Windows builds of libxml2: the toolchain's pthread.h (winpthreads) is not used.
 run "configuring libxml2" cmake -S libxml2 -B build-xml "${cross[@]}" \
+    -DCMAKE_C_FLAGS=-DLIBXML_STATIC -DHAVE_PTHREAD_H= \
     -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF \
     -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
     -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF

@@ -5,6 +5,7 @@
 // failed.
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,7 +90,10 @@ int main() {
                                        read_text("source") == "new" &&
                                        platform_is_directory("folder"));
     // Names beyond ASCII and beyond any single ANSI code page, in UTF-8: an e with an acute
-    // accent, and Japanese for "map" and "folder". The system sees them in UTF-16.
+    // accent, and Japanese for "map" and "folder". The system sees them in UTF-16. The checks
+    // mean something only where the ANSI code page has no Japanese (and is not UTF-8), as on a
+    // Western Windows and in Wine under run_wine_tests.sh's locale.
+    check("ANSI code page without Japanese", GetACP() != CP_UTF8 && GetACP() != 932);
     const char* const source_name = "source\xC3\xA9";
     const char* const target_name = "\xE5\x9C\xB0\xE5\x9B\xB3";
     write_text(source_name, "accented");

@@ -96,6 +96,46 @@ for exe in "$windows_exe" "$windows_demo" "$windows_platform_check" "$nolibs_exe
     fi
 done
 
+# --- The release archive ----------------------------------------------------------------------
+# Made by cpack in a build with the libraries: both programs as built, the README, the manual as
+# text and the licence notices of everything linked in, in one folder.
+if [ "$nolibs_build" != "$windows_build" ]; then
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_build/CMakeCache.txt")
+    archive=$windows_build/vornakest-$version-windows-x86_64.zip
+    rm -f "$archive"
+    if ! (cd "$windows_build" && cpack -G ZIP >cpack.log 2>&1); then
+        cat "$windows_build/cpack.log"
+        fail "cpack -G ZIP failed"
+    elif ! diff -u --label expected --label "$(basename "$archive")" - \
+        <(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' \
+            "$archive" | sed "s|^vornakest-$version-windows-x86_64/||") <<'EOF'; then
+README.md
+licenses/gcc-runtime.txt
+licenses/libpng.txt
+licenses/libxml2.txt
+licenses/mingw-w64-runtime.txt
+licenses/zlib.txt
+make_demo_disk.exe
+vornakest-manual.txt
+vornakest.exe
+EOF
+        fail "the release archive's files differ"
+    else
+        # The archive's programs are the ones tested here, and the manual is the page laid out.
+        unpacked=$windows_build/archive-check
+        rm -rf "$unpacked"
+        /usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$unpacked"
+        top=$unpacked/vornakest-$version-windows-x86_64
+        cmp "$top/vornakest.exe" "$windows_exe" || fail "the archive's vornakest.exe is not the one built"
+        cmp "$top/make_demo_disk.exe" "$windows_demo" || fail "the archive's make_demo_disk.exe is not the one built"
+        grep -q "^       --version" "$top/vornakest-manual.txt" || fail "the archive's manual has no --version entry"
+        grep -q "libpng" "$top/licenses/libpng.txt" && grep -qi "zlib" "$top/licenses/zlib.txt" ||
+            fail "the archive's licence notices are not those of libpng and zlib"
+        rm -rf "$unpacked"
+        echo "ok release archive $(basename "$archive")"
+    fi
+fi
+
 # --- Wine -----------------------------------------------------------------------------------
 # A prefix of its own in the build folder; no Mono or Gecko installer, no display, no debug
 # channels (their lines would mix with the program's output).
@@ -162,6 +202,7 @@ error: replace 'missing\target' with 'source' - REASON
 ok replace into a missing folder
 error: replace 'folder' with 'source' - REASON
 ok replace over a folder
+ok ANSI code page without Japanese
 ok replace with names beyond ASCII
 ok status of a Japanese folder name
 ok a name that is not UTF-8 is not opened
@@ -396,6 +437,7 @@ for side in linux windows; do
     mkdir "$work/fixtures/$side/ディスク" "$work/fixtures/$side/地図"
     cp "$work/fixtures/$side/U2_Razodu.fdi" "$work/fixtures/$side/ディスク/"
 done
+after_windows_run=
 linux_args=(-d "ディスク/U2_Razodu.fdi" --output-dir "地図" --verbose)
 windows_args=(-d "ディスク\\U2_Razodu.fdi" --output-dir "地図" --verbose)
 windows_output_sed='s|\\|/|g'
@@ -428,7 +470,7 @@ else
     both_args --export-tiled --verbose
     run_both demo_export_tiled 0 "wrote 'u2.Legends.tmx'" 33 ""
     both_args --export-tiled --png --no-maps -M -t
-    run_both demo_export_tiled_no_mask 0 "wrote" 1 ""
+    run_both demo_export_tiled_no_mask 0 "" 1 ""
 
     # The sheets each side exports as PNG, given back with -s and -m.
     run_each_side --png --export-sheets --no-maps --output-dir sheets || fail "exporting the PNG sheets failed"
@@ -449,7 +491,7 @@ else
         echo old >"$work/fixtures/$side/question-tiled/u2.tiles.tsx"
     done
     both_args --export-tiled --no-maps --output-dir question-tiled
-    run_both tiled_question_no 1 "error: " 0 "n\n"
+    run_both tiled_question_no 1 "error: write Tiled file 'question-tiled/u2.tiles.tsx'" 1 "n\n"
     run_both tiled_question_yes 0 "'question-tiled/u2.tiles.tsx' already exists" 2 "y\n"
 
     # A Japanese folder name for everything: disk, pictures and output.
@@ -481,7 +523,7 @@ data = open("sheets/u2.shapes.png", "rb").read()
 open("bad/truncated.png", "wb").write(data[: len(data) // 2])
 open("bad/signature.png", "wb").write(data[:8] + b"not a chunk at all")
 idat = data.index(b"IDAT") + 8
-open("bad/crc.png", "wb").write(data[:idat] + bytes([data[idat] ^ 0xFF]) + data[idat + 1 :])
+open("bad/data.png", "wb").write(data[:idat] + bytes([data[idat] ^ 0xFF]) + data[idat + 1 :])
 PY
             )
         done
@@ -490,19 +532,19 @@ PY
         both_args -s user/u2.shapes.png -m user/u2.masks.png
         run_both user_rgb_png_sheets_bmp_maps 0 "" 31 ""
         both_args -s bad/small.png
-        run_both bad_png_size 1 "error: " 0 ""
+        run_both bad_png_size 1 "error: illegal shape bitmap size" 0 ""
         both_args -s sheets/u2.shapes.png -m bad/small.png
-        run_both bad_png_mask_size 1 "error: " 0 ""
+        run_both bad_png_mask_size 1 "error: illegal mask bitmap size" 0 ""
         both_args -s bad/sixteen.png --png
         run_both png_sixteen_bits 0 "" 31 ""
         both_args -s bad/truncated.png
-        run_both bad_png_truncated 1 "error: read_png() - " 0 ""
+        run_both bad_png_truncated 1 "error: read_png() - file ends early" 0 ""
         both_args -s bad/signature.png
-        run_both bad_png_chunk 1 "error: read_png() - " 0 ""
-        both_args -s bad/crc.png
-        run_both bad_png_crc 1 "error: read_png() - " 0 ""
-        both_args -s sheets/u2.shapes.png -m bad/crc.png --export-tiled
-        run_both bad_png_mask_crc_tiled 1 "error: read_png() - " 0 ""
+        run_both bad_png_chunk 1 "invalid chunk type" 0 ""
+        both_args -s bad/data.png
+        run_both bad_png_data 1 "error: read_png() - IDAT: " 0 ""
+        both_args -s sheets/u2.shapes.png -m bad/data.png --export-tiled
+        run_both bad_png_mask_data_tiled 1 "error: read mask bitmap 'bad/data.png'" 0 ""
     else
         echo "skip the user's PNG pictures: no Pillow for python3 (apt-get install python3-pil)"
     fi
@@ -510,16 +552,16 @@ fi
 echo "== PNG and Tiled done after $((SECONDS - started)) s"
 
 # --- What a build without libpng or libxml2 refuses ------------------------------------------
-# Where the Windows configure step found no libpng (or libxml2), as with Debian's cross
-# toolchain, each option that needs it must print only the one line saying so and end with
+# In the build configured without the libraries' prefix (Debian's cross toolchain alone has
+# neither), each option that needs one must print only the one line saying so and end with
 # status 1 before anything is read or written. A case is skipped while the Linux build does
 # not run the same command successfully: until then the option is not there to refuse.
 # refused_without NAME FEATURE LINE ARGS...: FEATURE as the configure step names it.
 refused_without() {
     local name=$1 feature=$2 expected_line=$3
     shift 3
-    if ! grep -qF "$feature OFF" <<<"$windows_features"; then
-        echo "skip $name: the Windows build has $feature"
+    if ! grep -qF "$feature OFF" <<<"$nolibs_features"; then
+        echo "skip $name: the Windows build without the libraries has $feature"
         return
     fi
     local dir=$work/$name failed=$failures status=0
@@ -531,7 +573,7 @@ refused_without() {
         rm -rf "$dir"
         return
     fi
-    (cd "$dir/windows" && wine "$windows_exe" "$@" </dev/null >../windows.out 2>&1) || status=$?
+    (cd "$dir/windows" && wine "$nolibs_exe" "$@" </dev/null >../windows.out 2>&1) || status=$?
     [ "$status" = 1 ] || fail "$name: exit status $status on Windows, not 1"
     if [ "$(cat "$dir/windows.out")" != "$expected_line"$'\r' ]; then
         cat -A "$dir/windows.out"
@@ -543,6 +585,13 @@ refused_without() {
         rm -rf "$dir"
     fi
 }
+# --version says what is missing.
+nolibs_version=$(wine "$nolibs_exe" --version </dev/null | sed -n '2s/\r$//p')
+if [ "$nolibs_version" = "PNG: not in this build; Tiled: not in this build" ]; then
+    echo "ok version_without_libraries"
+else
+    fail "version_without_libraries: the second line of --version is \"$nolibs_version\""
+fi
 no_png="error: this build has no PNG support"
 no_xml="error: this build has no XML support (needed for --export-tiled)"
 refused_without png_maps "PNG support (libpng)" "$no_png" --png
