@@ -147,7 +147,7 @@ void check_map_file(const tiled_map& map) {
                 const tiled_npc_object& npc = map.objects[objects++];
                 expect_attribute(object, "gid", npc.gid != 0 ? std::to_string(npc.gid) : "",
                                  "an object's gid differs");
-                expect_attribute(object, "x", int64_t{npc.entry[npc_entry_x]} * map.tile_width,
+                expect_attribute(object, "x", int64_t{npc.column} * map.tile_width,
                                  "an object's x differs");
             }
         }

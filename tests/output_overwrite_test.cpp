@@ -115,7 +115,7 @@ TEST(OutputFile, WriteToAFullDeviceFails) {
     const std::string path = (dir / first).string();
     int written = 0;
     const std::string printed =
-        capture_stdout([&] { written = write_map_picture(path.c_str(), &image, &replace); });
+        capture_stdout([&] { written = write_sheet_picture(path.c_str(), &image, &replace); });
     EXPECT_EQ(printed, "error: write bitmap '" + path + "'\n");
     EXPECT_EQ(written, -1);
 }
@@ -128,7 +128,7 @@ TEST(OutputFile, UnsupportedBitCountTouchesNoFile) {
     for (int bit_count : {0, 2, 12, 65540, -4}) {
         const image_buffer image{4, 4, bit_count, 16, pixels, nullptr};
         int result = 0;
-        EXPECT_EQ(capture_stdout([&] { result = write_map_picture(path.c_str(), &image, &ask); }),
+        EXPECT_EQ(capture_stdout([&] { result = write_sheet_picture(path.c_str(), &image, &ask); }),
                   "error: create bitmap header\n")
             << bit_count;
         EXPECT_EQ(result, -1);

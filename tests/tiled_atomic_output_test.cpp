@@ -62,8 +62,9 @@ const tiled_tileset tileset{"tiles", 16, 16, "u2.tiles.png"};
 std::vector<tiled_case> tiled_cases(sample_tiled_map* sample) {
     make_sample_tiled_map(sample, 16, 16, true);
     return {
-        {"map.tmx", [sample](const char* path) { return write_tiled_map(path, &sample->map); }},
-        {"set.tsx", [](const char* path) { return write_tiled_tileset(path, &tileset); }},
+        {"map.tmx",
+         [sample](const char* path) { return write_tiled_map(path, &sample->map, true); }},
+        {"set.tsx", [](const char* path) { return write_tiled_tileset(path, &tileset, true); }},
     };
 }
 

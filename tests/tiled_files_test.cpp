@@ -44,7 +44,7 @@ TEST(TiledFiles, TilesetsReadBack) {
         SCOPED_TRACE(c.name);
         const fs::path path = dir / "set.tsx";
         const tiled_tileset tileset{c.name, c.tile_width, c.tile_height, c.image};
-        ASSERT_EQ(write_tiled_tileset(path.c_str(), &tileset), 0);
+        ASSERT_EQ(write_tiled_tileset(path.c_str(), &tileset, true), 0);
         const xml_doc doc = read_xml(path);
         ASSERT_NE(doc, nullptr);
         const xmlNode* root = xmlDocGetRootElement(doc.get());
@@ -92,7 +92,7 @@ TEST(TiledFiles, MapsReadBack) {
         if (!c.objects)
             map.object_count = 0;
         const fs::path path = dir / "map.tmx";
-        ASSERT_EQ(write_tiled_map(path.c_str(), &map), 0);
+        ASSERT_EQ(write_tiled_map(path.c_str(), &map, true), 0);
 
         const xml_doc doc = read_xml(path);
         ASSERT_NE(doc, nullptr);
@@ -187,7 +187,7 @@ TEST(TiledFiles, LayerDataIsOneLineARow) {
         }
         map.object_count = 0;
         const fs::path path = dir / "map.tmx";
-        ASSERT_EQ(write_tiled_map(path.c_str(), &map), 0);
+        ASSERT_EQ(write_tiled_map(path.c_str(), &map, true), 0);
         const xml_doc doc = read_xml(path);
         ASSERT_NE(doc, nullptr);
         const std::vector<xmlNode*> layers = elements(xmlDocGetRootElement(doc.get()), "layer");
@@ -214,7 +214,7 @@ TEST(TiledFiles, NpcObjectsReadBack) {
     make_sample_tiled_map(&sample, 7, 4, true);
     const tiled_map& map = sample.map;
     const fs::path path = dir / "map.tmx";
-    ASSERT_EQ(write_tiled_map(path.c_str(), &map), 0);
+    ASSERT_EQ(write_tiled_map(path.c_str(), &map, true), 0);
     const xml_doc doc = read_xml(path);
     ASSERT_NE(doc, nullptr);
     const std::vector<xmlNode*> groups = elements(xmlDocGetRootElement(doc.get()), "objectgroup");
@@ -224,8 +224,8 @@ TEST(TiledFiles, NpcObjectsReadBack) {
     for (size_t i = 0; i < objects.size(); ++i) {
         const tiled_npc_object& input = map.objects[i];
         SCOPED_TRACE("slot " + str(input.slot));
-        const int column = input.entry[0];
-        const int row = input.entry[1];
+        const int column = input.column;
+        const int row = input.row;
         EXPECT_EQ(name_of(objects[i]), "object");
         EXPECT_EQ(attribute(objects[i], "id"), str(i + 1));
         EXPECT_EQ(attribute(objects[i], "x"), str(column * 7));
@@ -242,12 +242,12 @@ TEST(TiledFiles, NpcObjectsReadBack) {
             {"slot", {"int", str(input.slot)}},
             {"column", {"int", str(column)}},
             {"row", {"int", str(row)}},
-            {"tile", {"int", str(input.entry[4])}},
-            {"unused 2", {"int", str(input.entry[2])}},
-            {"unused 3", {"int", str(input.entry[3])}},
-            {"unused 5", {"int", str(input.entry[5])}},
-            {"unused 6", {"int", str(input.entry[6])}},
-            {"unused 7", {"int", str(input.entry[7])}},
+            {"tile", {"int", str(input.tile)}},
+            {"unused 2", {"int", str(input.unused[0].value)}},
+            {"unused 3", {"int", str(input.unused[1].value)}},
+            {"unused 5", {"int", str(input.unused[2].value)}},
+            {"unused 6", {"int", str(input.unused[3].value)}},
+            {"unused 7", {"int", str(input.unused[4].value)}},
         };
         EXPECT_EQ(properties(objects[i]), expected);
     }
@@ -270,7 +270,7 @@ TEST(TiledFiles, TitlesAreEscaped) {
         make_sample_tiled_map(&sample, 2, 2, true);
         sample.map.title = title;
         const fs::path path = dir / "map.tmx";
-        ASSERT_EQ(write_tiled_map(path.c_str(), &sample.map), 0);
+        ASSERT_EQ(write_tiled_map(path.c_str(), &sample.map, true), 0);
         const xml_doc doc = read_xml(path);
         ASSERT_NE(doc, nullptr);
         const auto found = properties(xmlDocGetRootElement(doc.get()));
@@ -316,7 +316,7 @@ TEST(TiledFiles, RefusesWhatItCannotWrite) {
         const fs::path path = dir / "map.tmx";
         int result = 0;
         const std::string output =
-            capture_stdout([&] { result = write_tiled_map(path.c_str(), &sample.map); });
+            capture_stdout([&] { result = write_tiled_map(path.c_str(), &sample.map, true); });
         EXPECT_EQ(result, -1);
         EXPECT_EQ(output, replace_all(c.output, "PATH", path.string()));
         EXPECT_FALSE(fs::exists(path));
@@ -327,13 +327,14 @@ TEST(TiledFiles, RefusesWhatItCannotWrite) {
     make_sample_tiled_map(&sample, 2, 2, true);
     int result = 0;
     std::string output =
-        capture_stdout([&] { result = write_tiled_map(nowhere.c_str(), &sample.map); });
+        capture_stdout([&] { result = write_tiled_map(nowhere.c_str(), &sample.map, true); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output, "error: open '" + nowhere.string() + "'\n");
 
     const tiled_tileset flat{"tiles", 16, 0, "u2.tiles.png"};
     const fs::path tileset_path = dir / "set.tsx";
-    output = capture_stdout([&] { result = write_tiled_tileset(tileset_path.c_str(), &flat); });
+    output =
+        capture_stdout([&] { result = write_tiled_tileset(tileset_path.c_str(), &flat, true); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(output, "error: Tiled tileset '" + tileset_path.string() + "': bad tile size\n");
     EXPECT_FALSE(fs::exists(tileset_path));

@@ -134,12 +134,12 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
         ASSERT_EQ(made.status, 0) << made.output;
         const tiled_tileset tiles{"tiles", c.tile_width, c.tile_height, "tiles.png"};
         const tiled_tileset overlays{"overlays", c.tile_width, c.tile_height, "overlays.png"};
-        ASSERT_EQ(write_tiled_tileset((dir / "tiles.tsx").c_str(), &tiles), 0);
-        ASSERT_EQ(write_tiled_tileset((dir / "overlays.tsx").c_str(), &overlays), 0);
+        ASSERT_EQ(write_tiled_tileset((dir / "tiles.tsx").c_str(), &tiles, true), 0);
+        ASSERT_EQ(write_tiled_tileset((dir / "overlays.tsx").c_str(), &overlays, true), 0);
         sample_tiled_map sample;
         make_sample_tiled_map(&sample, c.tile_width, c.tile_height, true);
         const tiled_map& map = sample.map;
-        ASSERT_EQ(write_tiled_map((dir / "map.tmx").c_str(), &map), 0);
+        ASSERT_EQ(write_tiled_map((dir / "map.tmx").c_str(), &map, true), 0);
 
         // As shipped (the NPC table hidden), and with every layer shown.
         const std::string rasterizer = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing ";
@@ -184,12 +184,12 @@ TEST(TiledRender, RasterizerDrawsWhatTheFilesSay) {
         for (int i = 0; i < map.object_count; ++i) {
             const tiled_npc_object& object = map.objects[i];
             if (object.gid == 0) {
-                rectangle_column = object.entry[0];
-                rectangle_row = object.entry[1];
+                rectangle_column = object.column;
+                rectangle_row = object.row;
                 continue;
             }
-            lay_tile(&expected, object.gid, object.entry[0] * c.tile_width,
-                     object.entry[1] * c.tile_height, &tile_sheet, &overlay_sheet, c.tile_width,
+            lay_tile(&expected, object.gid, object.column * c.tile_width,
+                     object.row * c.tile_height, &tile_sheet, &overlay_sheet, c.tile_width,
                      c.tile_height);
         }
         ASSERT_GE(rectangle_column, 1);

@@ -154,7 +154,7 @@ picture_format format_of(const run_settings* settings) {
     return settings->png ? picture_format::png : picture_format::bmp;
 }
 
-// The run's line for the file at path, which write_map_picture or write_map_file returned
+// The run's line for the file at path, which write_sheet_picture or write_map_file returned
 // `written` for. 0, or -1 when the file was not written.
 int report_output(const run_settings* settings, const char* path, int written) {
     if (written < 0) {
@@ -178,7 +178,7 @@ int write_sheet(const run_settings* settings, output_paths* paths, const char* n
     const char* path = picture_path(paths, name, settings->png);
     // The sheets are never scaled: they must render back to the same maps.
     const output_options options{format_of(settings), settings->overwrite, 1};
-    return report_output(settings, path, write_map_picture(path, &view, &options));
+    return report_output(settings, path, write_sheet_picture(path, &view, &options));
 }
 
 // Writes the shape sheet and, when a mask is in use, the mask sheet. 0 or -1.

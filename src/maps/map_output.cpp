@@ -2,79 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/bitmap_rows.h"
-#include "platform/malloc_ptr.h"
-#include "platform/platform.h"
-#include "platform/scoped_file.h"
-
-bool ask_yes_no(const char* prompt) {
-    std::printf("%s (Y or N): ", prompt);
-    std::fflush(stdout);
-    for (;;) {
-        const int c = std::getchar();
-        if (c == 'y' || c == 'Y')
-            return true;
-        if (c == 'n' || c == 'N')
-            return false;
-        if (c == EOF) {
-            // No answer will ever come: take it as no, and end the question's open line.
-            std::putchar('\n');
-            return false;
-        }
-    }
-}
-
-bool confirm_output_overwrite(const char* path, bool overwrite) {
-    if (overwrite || !platform_path_exists(path))
-        return true;
-    std::printf("'%s' already exists\n", path);
-    return ask_yes_no("overwrite ?");
-}
-
-// A name that stands for a regular file, or for none yet, is written under a temporary name
-// beside the file and moved over it only when complete, so that it always holds either what
-// was there before or the whole new file; any other (a device, a FIFO) is written directly.
-int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
-                      const void* job) {
-    if (!confirm_output_overwrite(path, overwrite))
-        return -1;
-    // Declared before the file, so that it outlives the stream: bands smaller than it (a 4-bit
-    // band of 32 KiB) reach the file two or more at a time.
-    char stream_buffer[64 * 1024];
-    const malloc_ptr<char> final_path(platform_replaceable_file(path));
-    platform_temp_file temp{nullptr, nullptr, -1};
-    FILE* opened = nullptr;
-    if (final_path == nullptr)
-        opened = platform_fopen(path, "wb");
-    else if (platform_create_temp_file(final_path.get(), &temp) == 0)
-        opened = std::exchange(temp.file, nullptr);  // closed here, before the commit
-    scoped_file file(opened);
-    if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
-        return -1;
-    }
-    std::setvbuf(file.get(), stream_buffer, _IOFBF, sizeof stream_buffer);
-    bool written = body(file.get(), job) >= 0;
-    written = written && std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
-    written = file.close() && written;
-    if (final_path != nullptr) {
-        if (written)
-            written = platform_commit_temp_file(&temp, final_path.get()) == 0;
-        else
-            platform_discard_temp_file(&temp);
-    }
-    if (!written) {
-        if (kind != nullptr)
-            std::printf("error: write %s '%s'\n", kind, path);
-        else
-            std::printf("error: write '%s'\n", path);
-        return -1;
-    }
-    return 0;
-}
+#include "output/output_file.h"
 
 namespace {
 
@@ -132,16 +63,6 @@ int write_picture_file(const char* path, const image_buffer* picture, const outp
                              &job);
 }
 
-// A PNG made in memory, in one write; a failure gets the line of a failed PNG write.
-int write_bytes_body(FILE* file, const void* data) {
-    const auto* memory = static_cast<const png_memory*>(data);
-    if (std::fwrite(memory->bytes, 1, memory->size, file) != memory->size) {
-        std::puts("error: write_png() - can't write PNG data: file write failed");
-        return -1;
-    }
-    return 0;
-}
-
 int write_whole_picture(row_sink* sink, const void* job) {
     const auto* image = static_cast<const image_buffer*>(job);
     const size_t row_bytes =
@@ -186,7 +107,8 @@ int write_map_bands(row_sink* sink, const void* data) {
 
 }  // namespace
 
-int write_map_picture(const char* path, const image_buffer* image, const output_options* options) {
+int write_sheet_picture(const char* path, const image_buffer* image,
+                        const output_options* options) {
     return write_picture_file(path, image, options, write_whole_picture, image);
 }
 
@@ -212,7 +134,9 @@ int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const imag
     return finish_row_sink(&sink);
 }
 
+// A PNG made in memory, in one write; a failure gets the line of a failed PNG write.
 int write_map_bytes(const char* path, const png_memory* memory, const output_options* options) {
-    return write_output_file(path, options->overwrite, kind_of(options->format), write_bytes_body,
-                             memory);
+    const output_bytes bytes{memory->bytes, memory->size,
+                             "error: write_png() - can't write PNG data: file write failed"};
+    return write_output_bytes(path, options->overwrite, kind_of(options->format), &bytes);
 }

@@ -1,5 +1,5 @@
-// Writing one picture file, a map drawn band by band or a tile sheet, as BMP or PNG, after
-// asking whether it may be written.
+// Writing one picture file, a map drawn band by band or a tile sheet, as BMP or PNG, through
+// the output room's write_output_file (which asks whether it may be written).
 #pragma once
 
 #include <atomic>
@@ -17,26 +17,9 @@ struct output_options {
     int scale = 1;   // 1 to largest_scale: each pixel written as scale x scale pixels
 };
 
-// The question "may this file be written?", asked before any output file is opened: true
-// when nothing exists under the path, when overwrite is set, or when the user says yes to
-// the overwrite question.
-bool confirm_output_overwrite(const char* path, bool overwrite);
-
-// What goes into an open output file: 0, or a negative result after its own line.
-using output_body = int (*)(FILE* file, const void* job);
-
-// One output file: the overwrite question, then body on the file opened for writing, then
-// flush and close. A write can fail late (a full disk shows when the buffer is flushed or the
-// file closed), so the file counts as written only when every step, the close included,
-// succeeded; otherwise "error: write KIND 'PATH'" ("error: write 'PATH'" for a null kind).
-// A regular file is written under a temporary name and replaces the old one only when
-// complete: on any failure the name keeps what it held. 0, or -1 (also when the user said no).
-int write_output_file(const char* path, bool overwrite, const char* kind, output_body body,
-                      const void* job);
-
-// Writes a picture held in memory (a tile sheet seen through view_sheet_as_image). 0 when
-// the file was written and closed, -1 otherwise (also when the user said no).
-int write_map_picture(const char* path, const image_buffer* image, const output_options* options);
+// Writes a tile sheet seen through view_sheet_as_image, whole. 0 when the file was written
+// and closed, -1 otherwise (also when the user said no).
+int write_sheet_picture(const char* path, const image_buffer* image, const output_options* options);
 
 // Told after each band of a map has been written, with the bands written so far (of 64).
 struct band_progress {
@@ -47,7 +30,7 @@ struct band_progress {
 // Writes a map, drawing it a band at a time into band_pixels (tile_height rows of
 // map_row_bytes) in the order the file stores the bands, each band written as soon as it is
 // drawn. picture gives the size, bit count and palette; its pixels are not used. progress,
-// when given, hears of each band. 0 or -1, as write_map_picture.
+// when given, hears of each band. 0 or -1, as write_sheet_picture.
 int write_map_file(const char* path, const map_drawing* drawing, const image_buffer* picture,
                    uint8_t* band_pixels, const output_options* options,
                    const band_progress* progress = nullptr);
@@ -60,6 +43,3 @@ int draw_map_png_into(png_memory* memory, const map_drawing* drawing, const imag
 // Writes a PNG made by draw_map_png_into as the map's file, with the question and the
 // lines of write_map_file. 0 or -1.
 int write_map_bytes(const char* path, const png_memory* memory, const output_options* options);
-
-// True for yes, false for no (end of input counts as no).
-bool ask_yes_no(const char* prompt);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "bitmap/bitmap_file.h"
-#include "maps/map_output.h"
 #include "maps/sheet_export.h"
+#include "output/output_file.h"
 #include "png/png_file.h"
 
 namespace {
@@ -26,6 +26,19 @@ int write_tileset_body(FILE* file, const void* job) {
         return write_png(file, picture->header, view->palette, view->pixels);
     return write_png_rgba(file, picture->header, view->palette, view->pixels,
                           picture->masks->pixels);
+}
+
+// The entry's cell and tile, and its other bytes as they are stored.
+void fill_npc_object(int slot, const uint8_t* entry, tiled_npc_object* object) {
+    object->slot = slot;
+    object->column = entry[npc_entry_x];
+    object->row = entry[npc_entry_y];
+    object->tile = entry[npc_entry_tile];
+    object->unused_count = 0;
+    for (int offset = 0; offset < npc_entry_size; ++offset) {
+        if (offset != npc_entry_x && offset != npc_entry_y && offset != npc_entry_tile)
+            object->unused[object->unused_count++] = {offset, entry[offset]};
+    }
 }
 
 }  // namespace
@@ -56,9 +69,7 @@ int write_tileset_file(const char* path, const tile_sheet* shapes, bool see_thro
     const tiled_tileset tileset{see_through ? "overlays" : "tiles", shapes->tile_width,
                                 shapes->tile_height,
                                 see_through ? tiled_overlays_picture : tiled_tiles_picture};
-    if (!confirm_output_overwrite(path, overwrite))
-        return -1;
-    return write_tiled_tileset(path, &tileset);
+    return write_tiled_tileset(path, &tileset, overwrite);
 }
 
 int32_t tiled_background_rgb(const tile_sheet* shapes) {
@@ -77,6 +88,8 @@ void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes,
 
     tiled_map* map = &work->map;
     *map = tiled_map{};
+    map->columns = map_columns;
+    map->rows = map_rows;
     map->tile_width = shapes->tile_width;
     map->tile_height = shapes->tile_height;
     map->catalogue_row = row;
@@ -113,8 +126,7 @@ void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes,
         if (bytes[npc_entry_tile] == 0)
             continue;
         tiled_npc_object* object = &map->objects[map->object_count++];
-        object->slot = slot;
-        for (int b = 0; b < npc_entry_size; ++b) object->entry[b] = bytes[b];
+        fill_npc_object(slot, bytes, object);
         object->gid = tile_gid(bytes[npc_entry_tile], overlay_first);
     }
 }
@@ -123,7 +135,5 @@ int write_map_tiled(const char* path, int row, const map_record* record, const t
                     bool see_through, const draw_options* options, bool overwrite,
                     tiled_map_work* work) {
     fill_tiled_map(row, record, shapes, see_through, options, work);
-    if (!confirm_output_overwrite(path, overwrite))
-        return -1;
-    return write_tiled_map(path, &work->map);
+    return write_tiled_map(path, &work->map, overwrite);
 }

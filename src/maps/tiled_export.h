@@ -10,6 +10,8 @@
 #include "tiled/tiled_files.h"
 #include "tiles/tile_sheet.h"
 
+static_assert(npc_entry_count <= tiled_max_objects && npc_entry_size <= tiled_max_unused_bytes);
+
 // The files beside the maps' .tmx files in the output folder.
 constexpr const char* tiled_tiles_picture = "u2.tiles.png";
 constexpr const char* tiled_tiles_tileset = "u2.tiles.tsx";
@@ -47,8 +49,8 @@ struct tiled_map_work {
 // entry of the NPC table (tile not 0), those off the grid included, as an object.
 void fill_tiled_map(int row, const map_record* record, const tile_sheet* shapes, bool see_through,
                     const draw_options* options, tiled_map_work* work);
-// Fills and writes the .tmx of one map, after the overwrite question. 0, or -1 after printing
-// why.
+// Fills and writes the .tmx of one map (write_tiled_map asks the overwrite question). 0, or -1
+// after printing why.
 int write_map_tiled(const char* path, int row, const map_record* record, const tile_sheet* shapes,
                     bool see_through, const draw_options* options, bool overwrite,
                     tiled_map_work* work);

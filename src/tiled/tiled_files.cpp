@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "maps/map_output.h"
+#include "output/output_file.h"
 
 // Every element and attribute goes through libxml2's text writer, which escapes the values.
 // A document is composed in memory and written to its file only when complete.
@@ -95,15 +95,10 @@ int start_document(xml_out* out) {
     return 0;
 }
 
-int write_buffer_body(std::FILE* file, const void* job) {
-    const auto buffer = static_cast<const xmlBuffer*>(job);
-    const auto length = static_cast<size_t>(xmlBufferLength(buffer));
-    return std::fwrite(xmlBufferContent(buffer), 1, length, file) == length ? 0 : -1;
-}
-
-// Ends the document and writes it to the file as every output file is written (the caller
-// has asked the overwrite question); releases it either way. 0, or -1 after printing why.
-int save_document(xml_out* out, const char* path) {
+// Ends the document and hands its bytes to write_output_file, which asks the overwrite question
+// and writes it as every output file is written; releases it either way. 0, or -1 after
+// printing why.
+int save_document(xml_out* out, const char* path, bool overwrite) {
     if (!out->failed)
         note(out, xmlTextWriterEndDocument(out->writer));
     xmlFreeTextWriter(out->writer);  // flushes into the buffer
@@ -112,7 +107,9 @@ int save_document(xml_out* out, const char* path) {
         std::printf("error: compose '%s'\n", path);
         result = -1;
     } else {
-        result = write_output_file(path, true, nullptr, write_buffer_body, out->buffer);
+        const output_bytes bytes{xmlBufferContent(out->buffer),
+                                 static_cast<size_t>(xmlBufferLength(out->buffer)), nullptr};
+        result = write_output_bytes(path, overwrite, nullptr, &bytes);
     }
     xmlBufferFree(out->buffer);
     return result;
@@ -120,20 +117,22 @@ int save_document(xml_out* out, const char* path) {
 
 // The rows of one layer as Tiled's CSV: a line a row, between line breaks. Written into a
 // buffer sized for the longest gids, a character at a time being several times slower.
-std::string csv_rows(const uint32_t* gids) {
+std::string csv_rows(const uint32_t* gids, const tiled_map* map) {
     constexpr size_t gid_digits = 10;
-    std::string text(1 + static_cast<size_t>(map_grid_size) * (gid_digits + 1) + map_rows, '\0');
+    const auto columns = static_cast<size_t>(map->columns);
+    const auto rows = static_cast<size_t>(map->rows);
+    std::string text(1 + columns * rows * (gid_digits + 1) + rows, '\0');
     char* out = text.data();
     char* const end = out + text.size();
     *out++ = '\n';
-    for (int row = 0; row < map_rows; ++row) {
-        const uint32_t* row_gids = gids + row * map_columns;
-        for (int column = 0; column < map_columns; ++column) {
+    for (size_t row = 0; row < rows; ++row) {
+        const uint32_t* row_gids = gids + row * columns;
+        for (size_t column = 0; column < columns; ++column) {
             out = std::to_chars(out, end, row_gids[column]).ptr;
             *out++ = ',';
         }
         // The last gid of the layer has no comma after it.
-        if (row + 1 == map_rows)
+        if (row + 1 == rows)
             --out;
         *out++ = '\n';
     }
@@ -161,14 +160,22 @@ int check_map(const char* path, const tiled_map* map) {
         tilesets_ok = map->tilesets[i].first_gid - map->tilesets[i - 1].first_gid >=
                       static_cast<uint32_t>(tiled_tileset_tiles);
     }
-    if (!tilesets_ok || map->tile_width <= 0 || map->tile_height <= 0 || map->layer_count < 0 ||
-        map->layer_count > tiled_max_layers || map->object_count < 0 ||
-        map->object_count > npc_entry_count) {
+    bool objects_ok = map->object_count >= 0 && map->object_count <= tiled_max_objects;
+    for (int i = 0; objects_ok && i < map->object_count; ++i) {
+        objects_ok = map->objects[i].unused_count >= 0 &&
+                     map->objects[i].unused_count <= tiled_max_unused_bytes;
+    }
+    // The map's size bounds the layers' gids, and a layer's text must fit memory.
+    constexpr int32_t largest_side = 1 << 12;
+    if (!tilesets_ok || !objects_ok || map->columns <= 0 || map->columns > largest_side ||
+        map->rows <= 0 || map->rows > largest_side || map->tile_width <= 0 ||
+        map->tile_height <= 0 || map->layer_count < 0 || map->layer_count > tiled_max_layers) {
         std::printf("error: Tiled map '%s': bad tile size, tilesets or counts\n", path);
         return -1;
     }
+    const int cells = map->columns * map->rows;
     for (int l = 0; l < map->layer_count; ++l) {
-        for (int i = 0; i < map_grid_size; ++i) {
+        for (int i = 0; i < cells; ++i) {
             if (gid_in_tilesets(map->layers[l].gids[i], map))
                 continue;
             std::printf("error: Tiled map '%s': gid %u of layer '%s' in no tileset\n", path,
@@ -194,15 +201,15 @@ void write_map_properties(xml_out* out, const tiled_map* map) {
     end_element(out);
 }
 
-void write_tile_layer(xml_out* out, const tiled_layer* layer, int id) {
+void write_tile_layer(xml_out* out, const tiled_layer* layer, int id, const tiled_map* map) {
     start_element(out, "layer");
     write_attribute(out, "id", id);
     write_attribute(out, "name", layer->name);
-    write_attribute(out, "width", map_columns);
-    write_attribute(out, "height", map_rows);
+    write_attribute(out, "width", map->columns);
+    write_attribute(out, "height", map->rows);
     start_element(out, "data");
     write_attribute(out, "encoding", "csv");
-    write_text(out, csv_rows(layer->gids));
+    write_text(out, csv_rows(layer->gids, map));
     end_element(out);
     end_element(out);
 }
@@ -210,8 +217,8 @@ void write_tile_layer(xml_out* out, const tiled_layer* layer, int id) {
 // A tile object has its bottom edge at y; an entry without a picture is a rectangle over its
 // cell, whose y is its top edge.
 void write_npc_object(xml_out* out, const tiled_npc_object* object, int id, const tiled_map* map) {
-    const int column = object->entry[npc_entry_x];
-    const int row = object->entry[npc_entry_y];
+    const int64_t column = object->column;
+    const int64_t row = object->row;
     const int64_t width = map->tile_width;
     const int64_t height = map->tile_height;
     start_element(out, "object");
@@ -226,13 +233,10 @@ void write_npc_object(xml_out* out, const tiled_npc_object* object, int id, cons
     write_property(out, "slot", object->slot);
     write_property(out, "column", column);
     write_property(out, "row", row);
-    write_property(out, "tile", object->entry[npc_entry_tile]);
-    // The bytes the program does not use, kept so that the table can be rebuilt from the map.
-    for (int offset = 0; offset < npc_entry_size; ++offset) {
-        if (offset == npc_entry_x || offset == npc_entry_y || offset == npc_entry_tile)
-            continue;
-        const std::string name = "unused " + std::to_string(offset);
-        write_property(out, name.c_str(), object->entry[offset]);
+    write_property(out, "tile", object->tile);
+    for (int i = 0; i < object->unused_count; ++i) {
+        const std::string name = "unused " + std::to_string(object->unused[i].offset);
+        write_property(out, name.c_str(), object->unused[i].value);
     }
     end_element(out);
     end_element(out);
@@ -266,7 +270,7 @@ const char* xml_library_version() {
     return version;
 }
 
-int write_tiled_tileset(const char* path, const tiled_tileset* tileset) {
+int write_tiled_tileset(const char* path, const tiled_tileset* tileset, bool overwrite) {
     if (tileset->tile_width <= 0 || tileset->tile_height <= 0) {
         std::printf("error: Tiled tileset '%s': bad tile size\n", path);
         return -1;
@@ -287,10 +291,10 @@ int write_tiled_tileset(const char* path, const tiled_tileset* tileset) {
     write_attribute(&out, "height", int64_t{tileset->tile_height} * sheet_tile_rows);
     end_element(&out);
     end_element(&out);
-    return save_document(&out, path);
+    return save_document(&out, path, overwrite);
 }
 
-int write_tiled_map(const char* path, const tiled_map* map) {
+int write_tiled_map(const char* path, const tiled_map* map, bool overwrite) {
     if (check_map(path, map) < 0)
         return -1;
     const int npc_layer_id = map->layer_count + 1;
@@ -301,8 +305,8 @@ int write_tiled_map(const char* path, const tiled_map* map) {
     write_attribute(&out, "version", tiled_format_version);
     write_attribute(&out, "orientation", "orthogonal");
     write_attribute(&out, "renderorder", "right-down");
-    write_attribute(&out, "width", map_columns);
-    write_attribute(&out, "height", map_rows);
+    write_attribute(&out, "width", map->columns);
+    write_attribute(&out, "height", map->rows);
     write_attribute(&out, "tilewidth", map->tile_width);
     write_attribute(&out, "tileheight", map->tile_height);
     write_attribute(&out, "infinite", "0");
@@ -321,8 +325,8 @@ int write_tiled_map(const char* path, const tiled_map* map) {
         write_attribute(&out, "source", map->tilesets[i].source);
         end_element(&out);
     }
-    for (int i = 0; i < map->layer_count; ++i) write_tile_layer(&out, &map->layers[i], i + 1);
+    for (int i = 0; i < map->layer_count; ++i) write_tile_layer(&out, &map->layers[i], i + 1, map);
     write_npc_layer(&out, map, npc_layer_id);
     end_element(&out);
-    return save_document(&out, path);
+    return save_document(&out, path, overwrite);
 }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "maps/map_catalogue.h"
 #include "tiles/tile_sheet.h"
 
 constexpr int tiled_tileset_tiles = sheet_tiles_per_row * sheet_tile_rows;  // 160
@@ -33,21 +32,37 @@ struct tiled_tileset_use {
 
 struct tiled_layer {
     const char* name;      // "ground", "shores", "figures"
-    const uint32_t* gids;  // map_grid_size gids, row by row from the top; 0 is an empty cell
+    const uint32_t* gids;  // columns x rows gids, row by row from the top; 0 is an empty cell
+};
+
+constexpr int tiled_max_unused_bytes = 8;
+
+// A byte of an NPC entry that the program does not use, kept so that the table can be rebuilt
+// from the map: written as the property "unused OFFSET".
+struct tiled_unused_byte {
+    int32_t offset;  // in the entry
+    uint8_t value;
 };
 
 // One present entry of the map's NPC table.
 struct tiled_npc_object {
-    int32_t slot;                   // 0 to 63
-    uint8_t entry[npc_entry_size];  // as stored: column, row, 2 unused bytes, tile, 3 unused bytes
-    uint32_t gid;                   // its picture, or 0 when its tile has none
+    int32_t slot;    // in the table
+    int32_t column;  // its cell, which may lie off the grid
+    int32_t row;
+    int32_t tile;
+    int32_t unused_count;
+    tiled_unused_byte unused[tiled_max_unused_bytes];  // by ascending offset
+    uint32_t gid;                                      // its picture, or 0 when its tile has none
 };
 
 constexpr int tiled_max_tilesets = 2;
 constexpr int tiled_max_layers = 3;
+constexpr int tiled_max_objects = 64;
 
-// A 64 x 64 orthogonal map.
+// An orthogonal map of columns x rows cells.
 struct tiled_map {
+    int32_t columns;
+    int32_t rows;
     int32_t tile_width;
     int32_t tile_height;
     int32_t catalogue_row;  // as --list numbers it
@@ -59,7 +74,7 @@ struct tiled_map {
     int32_t layer_count;
     tiled_layer layers[tiled_max_layers];  // in drawing order, bottom first
     int32_t object_count;
-    tiled_npc_object objects[npc_entry_count];  // in table order
+    tiled_npc_object objects[tiled_max_objects];  // in table order
 };
 
 // 0 in a build with libxml2; in one without it (when CMake did not find it), -1 after printing
@@ -70,8 +85,10 @@ int require_xml_support();
 // The libxml2 the program runs with ("libxml2 2.9.14"), or null in a build without it.
 const char* xml_library_version();
 
-// 0, or -1 after printing why.
-int write_tiled_tileset(const char* path, const tiled_tileset* tileset);
-// 0, or -1 after printing why; a map with a count out of range or a gid outside its tilesets
-// is refused before anything is written.
-int write_tiled_map(const char* path, const tiled_map* map);
+// Each writer composes its document in memory and hands it to write_output_file, which asks
+// the overwrite question (unless overwrite is set) and writes it.
+// 0, or -1 after printing why (also when the user said no).
+int write_tiled_tileset(const char* path, const tiled_tileset* tileset, bool overwrite);
+// 0, or -1 after printing why (also when the user said no); a map with a size or count out of
+// range or a gid outside its tilesets is refused before the question.
+int write_tiled_map(const char* path, const tiled_map* map, bool overwrite);

@@ -12,10 +12,10 @@ const char* xml_library_version() {
     return nullptr;
 }
 
-int write_tiled_tileset(const char*, const tiled_tileset*) {
+int write_tiled_tileset(const char*, const tiled_tileset*, bool) {
     return require_xml_support();
 }
 
-int write_tiled_map(const char*, const tiled_map*) {
+int write_tiled_map(const char*, const tiled_map*, bool) {
     return require_xml_support();
 }

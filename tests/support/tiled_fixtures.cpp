@@ -41,6 +41,8 @@ void make_sample_tiled_map(sample_tiled_map* sample, int tile_width, int tile_he
     }
     tiled_map& map = sample->map;
     map = tiled_map{};
+    map.columns = map_columns;
+    map.rows = map_rows;
     map.tile_width = tile_width;
     map.tile_height = tile_height;
     map.catalogue_row = 1;
@@ -57,7 +59,11 @@ void make_sample_tiled_map(sample_tiled_map* sample, int tile_width, int tile_he
     for (const sample_entry& e : sample_entries) {
         tiled_npc_object& object = map.objects[map.object_count++];
         object.slot = e.slot;
-        for (int b = 0; b < npc_entry_size; ++b) object.entry[b] = e.entry[b];
+        object.column = e.entry[npc_entry_x];
+        object.row = e.entry[npc_entry_y];
+        object.tile = e.entry[npc_entry_tile];
+        for (int offset : {2, 3, 5, 6, 7})
+            object.unused[object.unused_count++] = {offset, e.entry[offset]};
         object.gid = tile_gid(e.entry[npc_entry_tile], overlay_first);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "maps/map_catalogue.h"
 #include "tiled/tiled_files.h"
 
 // The record and the gids its layers point at. Every kind of cell occurs: ground of every tile
