@@ -157,8 +157,7 @@ fetch libxml2 "${xml_versions[0]}" || die "downloading libxml2 ${xml_versions[0]
 if [ -e "$prefix" ] && [ ! -f "$prefix/$stamp_name" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
     die "'$prefix' is not empty and not a prefix of this script's; give a new folder"
 fi
-rm -rf "$prefix"
-mkdir -p "$prefix"
+rm -rf "$prefix" 2>/dev/null && mkdir -p "$prefix" 2>/dev/null || die "cannot make the folder '$prefix'"
 prefix=$(cd "$prefix" && pwd)
 # Marks the folder as this script's while it is not complete.
 echo incomplete >"$prefix/$stamp_name"
