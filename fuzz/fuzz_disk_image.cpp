@@ -95,7 +95,7 @@ malloc_ptr<uint8_t> exact_buffer(int32_t size) {
 bool walk_chain(const fat_volume* volume, int32_t first_cluster, int32_t count, undo_log* log) {
     const int32_t cluster_bytes =
         volume->geometry.bytes_per_sector * volume->geometry.sectors_per_cluster;
-    std::vector<bool> seen(static_cast<size_t>(volume->cluster_count));
+    std::vector<bool> seen(static_cast<size_t>(fat_entry_count(volume)));
     bool repeated = false;
     int32_t cluster = first_cluster;
     for (int32_t done = 0; done < count; done += cluster_bytes) {
@@ -122,10 +122,11 @@ void round_trip(fat_volume* volume, const char* name, undo_log* log) {
     const uint8_t* entry = fat_find_entry(volume, -1, volume->geometry.root_dir_entries, packed, 1);
     if (entry == nullptr)
         return;
-    const int32_t size = fat_entry_size(entry);
+    const uint32_t recorded_size = fat_entry_size(entry);
     const int32_t first_cluster = fat_entry_cluster(entry);
-    if (size <= 0 || size > round_trip_limit)
+    if (recorded_size == 0 || recorded_size > round_trip_limit)
         return;
+    const auto size = static_cast<int32_t>(recorded_size);
     const bool no_repeat = walk_chain(volume, first_cluster, size, log);
 
     // The bytes written, made once: filling a megabyte for every input would cost more than
@@ -214,7 +215,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                    fuzz_header_offset) < 0) {
             fuzz_fail("a base image does not open");
         }
-        disk.fat.assign(disk.volume.fat, disk.volume.fat + disk.volume.cluster_count);
+        disk.fat.assign(disk.volume.fat, disk.volume.fat + fat_entry_count(&disk.volume));
     }
     return 0;
 }

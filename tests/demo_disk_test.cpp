@@ -85,6 +85,45 @@ TEST(DemoDisk, ToolRefusesBadArgumentsAndFailedWrites) {
     }
 }
 
+TEST(DemoDisk, ToolHasAUsageTextAndRefusesUnknownOptions) {
+    scratch_dir dir;
+    const std::string usage = "usage: make_demo_disk [options] OUTPUT-PATH\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {" --help", ""},
+        {" -h x.fdi", ""},
+        {" --bogus x.fdi", "error: unknown option '--bogus'\n"},
+        {" x.fdi -o", "error: unknown option '-o'\n"},
+        {"", "error: give exactly one output path\n"},
+        {" --overwrite", "error: give exactly one output path\n"},
+    };
+    for (const auto& [arguments, last_line] : cases) {
+        const command_result result = run_demo_tool(arguments, dir);
+        EXPECT_EQ(result.status, 1) << arguments;
+        EXPECT_EQ(result.output.substr(0, usage.size()), usage) << arguments << result.output;
+        EXPECT_NE(result.output.find("--overwrite"), std::string::npos) << arguments;
+        EXPECT_TRUE(result.output.ends_with(last_line)) << arguments << result.output;
+        EXPECT_EQ(result.output.find("wrote"), std::string::npos) << arguments;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(DemoDisk, ToolReplacesAFileOnlyWithOverwrite) {
+    scratch_dir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    write_file_bytes(dir / "demo.fdi", old);
+    const command_result refused = run_demo_tool(" demo.fdi", dir);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "error: 'demo.fdi' already exists; give --overwrite to replace it\n");
+    EXPECT_TRUE(read_file_bytes(dir / "demo.fdi") == old);
+    // The option before or after the path; twice in a row.
+    for (const std::string arguments : {" --overwrite demo.fdi", " demo.fdi --overwrite"}) {
+        const command_result replaced = run_demo_tool(arguments, dir);
+        EXPECT_EQ(replaced.status, 0) << replaced.output;
+        EXPECT_EQ(replaced.output, "wrote demo disk image 'demo.fdi' (1265664 bytes)\n");
+        EXPECT_TRUE(read_file_bytes(dir / "demo.fdi") == make_demo_image());
+    }
+}
+
 TEST(DemoDisk, MtoolsSeesTheFiveFilesWithTheirContent) {
     if (!have_program("mdir") || !have_program("mcopy"))
         GTEST_SKIP() << "mtools not installed";

@@ -28,7 +28,8 @@ std::vector<uint8_t> map_data() {
 const std::vector<uint8_t> small_data = pattern_bytes(10, 2);
 
 // Root: MAP.DAT (clusters 2-4), THREE.BIN (5-7), EMPTY.DAT (size 0, cluster field 0xFFF),
-// SMALL.TXT (8); a never-used entry at 4; "\x05SC.DAT" at 10; a deleted entry at 11;
+// SMALL.TXT (8); a never-used entry at 4; "\x05SC.DAT" at 10; a deleted entry at 11; BIG.DAT
+// and HUGE.DAT at 12 and 13, whose size fields (2 GiB, 4 GiB - 1) no volume can hold;
 // LAST.BIN as the last root entry (111).
 std::vector<uint8_t> root_image() {
     std::vector<uint8_t> image =
@@ -46,6 +47,8 @@ std::vector<uint8_t> root_image() {
                     "\xE5"
                     "ELETED DAT",
                     0x20, 8, 10);
+    fat12_put_entry(entry(12), "BIG     DAT", 0x20, 8, 0x80000000);
+    fat12_put_entry(entry(13), "HUGE    DAT", 0x20, 8, 0xFFFFFFFF);
     fat12_put_entry(entry(111), "LAST    BIN", 0x20, 8, 10);
     return image;
 }
@@ -85,6 +88,9 @@ TEST(DiskFiles, ReadFileFindsCopiesAndRefuses) {
         {"ABCDEFGH.DAT", 10, 0, -1, "can't find 'ABCDEFGH.DAT'\n", 0},
         {"ABCDEFGHI.DAT", 10, 0, -1, "illegal filename 'ABCDEFGHI.DAT'\n", 0},
         {"AB.DATA", 10, 1, -1, "illegal filename 'AB.DATA'\n", 0},
+        // Sizes of 2 GiB and more are larger than any buffer, not negative.
+        {"BIG.DAT", 4096, 0, -1, "file size error 'BIG.DAT' 2147483648 > 4096\n", 0},
+        {"HUGE.DAT", 4096, 0, -1, "file size error 'HUGE.DAT' 4294967295 > 4096\n", 0},
     };
     for (const read_case& c : cases) {
         SCOPED_TRACE(c.name + " " + std::to_string(c.expected_size));
@@ -112,18 +118,19 @@ TEST(DiskFiles, FileSizeOfRootFiles) {
     struct size_case {
         const char* name;
         int ignore_case;
-        int32_t size;
+        int64_t size;
         std::string output;
     };
     const size_case cases[] = {
         {"MAP.DAT", 0, 3000, ""},
+        {"HUGE.DAT", 0, 0xFFFFFFFF, ""},
         {"Map.Dat", 1, 3000, ""},
         {"EMPTY.DAT", 0, 0, ""},
         {"Map.Dat", 0, -1, "can't find 'Map.Dat'\n"},
         {"NINELONGS.D", 0, -1, "illegal filename 'NINELONGS.D'\n"},
     };
     for (const size_case& c : cases) {
-        int32_t size = 0;
+        int64_t size = 0;
         EXPECT_EQ(capture_stdout(
                       [&] { size = fat_volume_file_size(&opened.volume, c.name, c.ignore_case); }),
                   c.output);
@@ -148,7 +155,7 @@ TEST(DiskFiles, SearchBudgetBoundsTheRootDirectory) {
     EXPECT_EQ(fat_find_entry(v, -1, 112, "last    bin", 0), nullptr);
     EXPECT_EQ(fat_find_entry(v, -1, 112, "last    bin", 1), last);
     // A subdirectory cluster without a sector gives nothing.
-    EXPECT_EQ(fat_find_entry(v, 634, 100, "MAP     DAT", 0), nullptr);
+    EXPECT_EQ(fat_find_entry(v, 636, 100, "MAP     DAT", 0), nullptr);
 }
 
 // A five-cluster file whose chain is broken at its second cluster in various ways.
@@ -169,7 +176,7 @@ TEST(DiskFiles, BrokenChainsFailAfterCopyingWhatTheyReached) {
         {"ends early", 2, 0xFFF, -1, "illegal cluster 0xFFF\n", {2, 3}},
         {"bad mark", 2, 0xFF7, -1, "illegal cluster 0xFF7\n", {2, 3}},
         {"free cluster", 2, 0, -1, "illegal cluster 0x0\n", {2, 3}},
-        {"no sector", 2, 634, -1, "can't get sector from cluster 0x27A\n", {2, 3}},
+        {"no sector", 2, 636, -1, "can't get sector from cluster 0x27C\n", {2, 3}},
         {"last data number", 2, 0xFEF, -1, "can't get sector from cluster 0xFEF\n", {2, 3}},
         {"first cluster 1", 1, 4, -1, "illegal cluster 0x1\n", {}},
         // A loop is followed only until the recorded size has been copied.

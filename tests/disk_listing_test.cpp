@@ -185,7 +185,8 @@ TEST(DiskListing, SkipsUnusedDeletedAndLongNameEntries) {
     fat12_put_entry(entry(5), "ESC\x1B[2J TXT", 0x20, 41, 1);
     fat12_put_entry(entry(6), "NOEXT      ", 0x06, 42, 7, 0xFFFF, 0xFFFF);
     fat12_put_entry(entry(7), "MY DISK    ", 0x08, 0, 0);
-    fat12_put_entry(entry(111), "LAST    BIN", 0x20, 43, 5);  // the last slot of 112
+    fat12_put_entry(entry(8), "BIG     DAT", 0x20, 44, 0x80000000);  // shown unsigned
+    fat12_put_entry(entry(111), "LAST    BIN", 0x20, 43, 5);         // the last slot of 112
     write_file_bytes(dir / "hand.img", image);
 
     const command_result result =
@@ -198,6 +199,7 @@ TEST(DiskListing, SkipsUnusedDeletedAndLongNameEntries) {
                                  "ESC?[2J.TXT           1  2026-12-13 12:34:56 -----a      41\n"
                                  "NOEXT                 7  2107-15-31 31:63:62 -hs---      42\n"
                                  "volume label 'MY DISK'\n"
+                                 "BIG.DAT      2147483648  2026-12-13 12:34:56 -----a      44\n"
                                  "LAST.BIN              5  2026-12-13 12:34:56 -----a      43\n");
     size_t files = 0;
     for (const auto& item : fs::directory_iterator(dir.path()))

@@ -19,20 +19,18 @@ bool record_is_zero(const fat_volume& volume) {
     return std::memcmp(&volume, &zero, sizeof volume) == 0;
 }
 
-// Every field but the two owned pointers and how the image is held, then the contents
-// behind the pointers.
+// Every field but the two owned pointers, then the contents behind the pointers.
 void expect_same_volume(const fat_volume& a, const fat_volume& b) {
     fat_volume a_fields = a;
     fat_volume b_fields = b;
     a_fields.image = b_fields.image = nullptr;
     a_fields.fat = b_fields.fat = nullptr;
-    // How the image is held (mapped or read) is no part of what the volume says.
-    a_fields.image_mapped = b_fields.image_mapped = false;
     EXPECT_EQ(std::memcmp(&a_fields, &b_fields, sizeof a_fields), 0);
     if (a.image != nullptr && b.image != nullptr) {
         EXPECT_EQ(std::memcmp(a.image, b.image, static_cast<size_t>(a.file_size)), 0);
-        EXPECT_EQ(std::memcmp(a.fat, b.fat, static_cast<size_t>(a.cluster_count) * sizeof(int32_t)),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(a.fat, b.fat, static_cast<size_t>(fat_entry_count(&a)) * sizeof(int32_t)),
+            0);
     } else {
         EXPECT_EQ(a.image, b.image);
     }

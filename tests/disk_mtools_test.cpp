@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "disk/fat_volume.h"
 #include "disk_fixtures.h"
 #include "fat12_builder.h"
+#include "maps/map_catalogue.h"
+#include "maps/map_data.h"
 #include "test_support.h"
+#include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
 
 namespace {
 
@@ -155,6 +160,84 @@ TEST(DiskWithRealTools, FilesComeBackAsMcopyReadsThem) {
                                         [](int32_t a, int32_t b) { return b != a + 1; }) ==
                      chain.end())
             << "chain is contiguous";
+    }
+}
+
+// The game's files at the very end of a full disk: the last file's chain ends in the last
+// cluster of the data area (cluster_count + 1), whose sectors lie on the disk and which
+// mtools reads. The maps and tiles load from it, and every file reads as mcopy reads it.
+TEST(DiskWithRealTools, GameFilesInTheLastClustersAreRead) {
+    if (!have_program("mkfs.fat") || !have_program("mcopy")) {
+        GTEST_SKIP() << "mkfs.fat or mtools not installed";
+    }
+    // Copied in this order, so that MAP.DAT comes last and takes the last two clusters.
+    const std::vector<std::pair<std::string, size_t>> game_files = {
+        {"U2TILE.BIN", 115 * 512},    {"U2TILE.BI1", 13 * 512},   {"U2TILE.BI2", 13 * 512},
+        {"HEAP.DAT", heap_file_size}, {"MAP.DAT", map_file_size},
+    };
+    size_t game_clusters = 0;
+    for (const auto& [name, size] : game_files) game_clusters += (size + 1023) / 1024;
+    for (const tool_layout& layout : tool_layouts) {
+        SCOPED_TRACE(layout.mkfs_flags);
+        scratch_dir dir;
+        run_ok(std::string("mkfs.fat --invariant ") + layout.mkfs_flags + " -C disk.raw " +
+                   std::to_string(layout.kilobytes) + " >/dev/null",
+               dir);
+        // A filler takes every cluster the game's files leave (clusters are 1024 bytes).
+        write_file_bytes(dir / "FILL.BIN",
+                         pattern_bytes((layout.cluster_count - game_clusters) * 1024, 1));
+        run_ok("mcopy -i disk.raw FILL.BIN ::FILL.BIN", dir);
+        uint32_t seed = 2;
+        for (const auto& [name, size] : game_files) {
+            write_file_bytes(dir / name, pattern_bytes(size, seed++));
+            run_ok("mcopy -i disk.raw " + name + " ::" + name, dir);
+        }
+        std::vector<uint8_t> image(4096, 0);
+        const std::vector<uint8_t> raw = read_file_bytes(dir / "disk.raw");
+        image.insert(image.end(), raw.begin(), raw.end());
+        write_file_bytes(dir / "disk.fdi", image);
+
+        opened_image opened(dir / "disk.fdi");
+        ASSERT_EQ(opened.result, 0) << opened.output;
+        const fat_volume* v = &opened.volume;
+        char packed[12];
+        ASSERT_EQ(fat_pack_name(packed, "MAP.DAT"), 0);
+        const uint8_t* map = fat_find_entry(v, -1, v->geometry.root_dir_entries, packed, 0);
+        ASSERT_NE(map, nullptr);
+        const std::vector<int32_t> chain = chain_of(v, fat_entry_cluster(map));
+        ASSERT_FALSE(chain.empty());
+        ASSERT_EQ(chain.back(), layout.cluster_count + 1) << "the fixture misses the last cluster";
+
+        for (const auto& [name, size] : game_files) {
+            SCOPED_TRACE(name);
+            run_ok("mcopy -n -i disk.fdi@@4096 ::" + name + " out.bin", dir);
+            const std::vector<uint8_t> expected = read_file_bytes(dir / "out.bin");
+            ASSERT_EQ(expected.size(), size);
+            std::vector<uint8_t> got(size);
+            int result = -1;
+            EXPECT_EQ(capture_stdout([&] {
+                          result = fat_volume_read_file(v, name.c_str(), got.data(),
+                                                        static_cast<int32_t>(size), 1);
+                      }),
+                      "");
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(got, expected);
+        }
+
+        // The whole load, as a run does it.
+        const std::string path = (dir / "disk.fdi").string();
+        auto records = std::make_unique<map_record[]>(map_count);
+        scoped_tile_sheet shapes;
+        scoped_tile_sheet masks;
+        int maps = -1;
+        int tiles = -1;
+        EXPECT_EQ(capture_stdout([&] {
+                      maps = read_map_data(path.c_str(), 4096, map_catalogue, records.get());
+                      tiles = read_shapes_from_disk(path.c_str(), 4096, shapes.get(), masks.get());
+                  }),
+                  "");
+        EXPECT_EQ(maps, 0);
+        EXPECT_EQ(tiles, 0);
     }
 }
 

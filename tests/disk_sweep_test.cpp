@@ -38,8 +38,9 @@ bool allowed_line(const std::string& line) {
     static const std::regex allowed[] = {
         std::regex(R"(illegal filename '.*')"),
         std::regex(R"(can't find '.*')"),
-        std::regex(R"(file size error '.*' -?\d+ [<>] -?\d+)"),
-        std::regex(R"(file size mismatch '.*' -?\d+ != -?\d+ \.\.\. ignored)"),
+        // The recorded size is unsigned; the buffer's size and the length written are not.
+        std::regex(R"(file size error '.*' \d+ [<>] -?\d+)"),
+        std::regex(R"(file size mismatch '.*' \d+ != -?\d+ \.\.\. ignored)"),
         std::regex(R"(illegal cluster 0x[0-9A-F]+)"),
         std::regex(R"(can't get sector from cluster 0x[0-9A-F]+)"),
         std::regex(
@@ -90,26 +91,27 @@ void exercise_every_entry(fat_volume* volume, const std::string& context) {
                                fat_sector_offset(volume, volume->geometry.root_dir_sector) +
                                index * fat_entry_length;
         const std::string name = entry_name(entry);
-        const int32_t recorded = fat_entry_size(entry);
+        const uint32_t recorded = fat_entry_size(entry);
         std::fill(destination.begin(), destination.end(), canary);
         std::string output = capture_stdout([&] {
-            const int32_t size = fat_volume_file_size(volume, name.c_str(), 1);
+            const int64_t size = fat_volume_file_size(volume, name.c_str(), 1);
             const int read =
                 fat_volume_read_file(volume, name.c_str(), destination.data(), buffer_size, 1);
             EXPECT_TRUE(read == 0 || read == -1);
             if (size >= 0 && size <= buffer_size) {
-                EXPECT_GE(fat_volume_write_file(volume, name.c_str(), source.data(), size, 1), -1);
+                EXPECT_GE(fat_volume_write_file(volume, name.c_str(), source.data(),
+                                                static_cast<int32_t>(size), 1),
+                          -1);
             }
             int32_t cluster = 0, budget = 0;
             EXPECT_GE(fat_volume_walk_path(volume, name.c_str(), &cluster, &budget, 1), -1);
             // Huge budgets are bounded too (see the path walk tests), but slow for a sweep.
-            if (recorded >= 0 && recorded < (1 << 20)) {
+            if (recorded < (1u << 20)) {
                 fat_volume_walk_path(volume, (name + "/X").c_str(), &cluster, &budget, 1);
             }
         });
         // Nothing lands past the recorded size, nor past the buffer.
-        const size_t copied =
-            recorded > 0 ? std::min<size_t>(static_cast<size_t>(recorded), buffer_size) : 0;
+        const size_t copied = std::min<size_t>(recorded, buffer_size);
         EXPECT_TRUE(std::all_of(destination.begin() + static_cast<long>(copied), destination.end(),
                                 [&](uint8_t b) { return b == canary; }))
             << context << " entry " << index;

@@ -11,6 +11,7 @@
 #include "disk/fat_volume.h"
 #include "disk_fixtures.h"
 #include "fat12_builder.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST(DiskVolume, EveryFatEntryDecodesToTheStoredTwelveBits) {
         std::fill_n(image.begin() + static_cast<long>(second_fat), 16, 0xAA);
         opened_image opened(dir / "disk.fdi", image);
         ASSERT_EQ(opened.result, 0) << opened.output;
-        ASSERT_EQ(opened.volume.cluster_count, static_cast<int32_t>(g.cluster_limit()));
+        ASSERT_EQ(fat_entry_count(&opened.volume), static_cast<int32_t>(g.cluster_limit()));
         for (uint32_t c = 0; c < g.cluster_limit(); ++c) {
             ASSERT_EQ(opened.volume.fat[c], (values[2 * c] << 4 | values[2 * c + 1]) & 0xFFF)
                 << "cluster " << c;
@@ -153,6 +154,50 @@ TEST(DiskVolume, OnlyRegularFilesAreOpened) {
     }
 }
 
+// The path of the image that shorten_image cuts to half its length.
+std::filesystem::path image_to_shorten;
+
+void shorten_image(FILE*) {
+    std::filesystem::resize_file(image_to_shorten,
+                                 std::filesystem::file_size(image_to_shorten) / 2);
+}
+
+// Another program cuts the image after its size was taken and before it is read: the image's
+// read error, never a signal (a mapping of the file would fault at the first page past the
+// new end).
+TEST(DiskVolume, ImageShortenedWhileOpenedIsAReadError) {
+    scratch_dir dir;
+    image_to_shorten = dir / "disk.fdi";
+    write_file_bytes(image_to_shorten, build_fat12_image(fat12_layout::sectors_1232, {}));
+    platform_read_hook = shorten_image;
+    fat_volume volume;
+    int result = 0;
+    const std::string output =
+        capture_stdout([&] { result = fat_volume_open(&volume, image_to_shorten.c_str(), 4096); });
+    platform_read_hook = nullptr;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(output, "read error '" + image_to_shorten.string() + "'\n");
+    EXPECT_TRUE(record_is_zero(volume));
+    EXPECT_EQ(std::filesystem::file_size(image_to_shorten), (4096u + 1261568u) / 2);
+}
+
+// No geometry takes more than header and largest disk: such a file is refused unread.
+TEST(DiskVolume, FileLongerThanAnyDiskIsRefusedUnread) {
+    scratch_dir dir;
+    const std::filesystem::path path = dir / "long.fdi";
+    write_file_bytes(path, build_fat12_image(fat12_layout::sectors_1232, {}));
+    std::filesystem::resize_file(path, 4096 + 1261568 + 1);
+    static int reads;
+    reads = 0;
+    platform_read_hook = [](FILE*) { ++reads; };
+    opened_image opened(path);
+    platform_read_hook = nullptr;
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(opened.result, -1);
+    EXPECT_EQ(opened.output, "unsupported image '" + path.string() + "'\n");
+    EXPECT_TRUE(record_is_zero(opened.volume));
+}
+
 TEST(DiskVolume, FileTooLargeForTheSizeFieldIsRefusedUnread) {
     scratch_dir dir;
     const std::filesystem::path path = dir / "huge.fdi";
@@ -172,7 +217,7 @@ TEST(DiskVolume, FatCapacityBelowTheClusterCountIsRefused) {
     volume.geometry.bytes_per_sector = 512;
     volume.geometry.total_sectors = 1280;
     volume.geometry.fat_start_sector = 1;
-    volume.geometry.sectors_per_fat = 1;  // room for 341 entries, 634 needed
+    volume.geometry.sectors_per_fat = 1;  // room for 341 entries, 636 needed
     volume.geometry.data_start_sector = 12;
     volume.geometry.sectors_per_cluster = 2;
     int result = 0;
@@ -180,6 +225,20 @@ TEST(DiskVolume, FatCapacityBelowTheClusterCountIsRefused) {
               "can't calculate FAT size\n");
     EXPECT_EQ(result, -1);
     EXPECT_EQ(volume.fat, nullptr);
+
+    // The table holds an entry for each data cluster and for clusters 0 and 1: 339 data
+    // clusters fill the 341 entries exactly, 340 do not fit.
+    volume.geometry.sectors_per_cluster = 1;
+    volume.geometry.total_sectors = 12 + 340;
+    EXPECT_EQ(capture_stdout([&] { result = fat_decode_table(&volume); }),
+              "can't calculate FAT size\n");
+    EXPECT_EQ(result, -1);
+    volume.geometry.total_sectors = 12 + 339;
+    EXPECT_EQ(capture_stdout([&] { result = fat_decode_table(&volume); }), "");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(volume.cluster_count, 339);
+    std::free(volume.fat);
+    volume.fat = nullptr;
 
     volume.image = nullptr;
     EXPECT_EQ(capture_stdout([&] { result = fat_decode_table(&volume); }), "");
@@ -222,10 +281,13 @@ TEST(DiskVolume, SectorAndClusterArithmetic) {
         int32_t cylinder, head, chs_sector;  // fat_cluster_to_chs
     };
     const cluster_case cases[] = {
-        {&v1232, 2, 11, 0, 1, 4},       {&v1232, 0, -1, 0, 0, 0},    {&v1232, 1, -1, 0, 0, 0},
-        {&v1232, 1220, 1229, 76, 1, 6}, {&v1232, 1221, -1, 0, 0, 0}, {&v1232, -1, -1, 0, 0, 0},
-        {&v1440, 2, 14, 0, 1, 6},       {&v1440, 3, 16, 0, 1, 8},    {&v1440, 712, 1434, 79, 1, 4},
-        {&v1440, 713, -1, 0, 0, 0},
+        {&v1232, 2, 11, 0, 1, 4},       {&v1232, 0, -1, 0, 0, 0},
+        {&v1232, 1, -1, 0, 0, 0},       {&v1232, 1220, 1229, 76, 1, 6},
+        {&v1232, 1221, 1230, 76, 1, 7}, {&v1232, 1222, 1231, 76, 1, 8},
+        {&v1232, 1223, -1, 0, 0, 0},    {&v1232, -1, -1, 0, 0, 0},
+        {&v1440, 2, 14, 0, 1, 6},       {&v1440, 3, 16, 0, 1, 8},
+        {&v1440, 712, 1434, 79, 1, 4},  {&v1440, 714, 1438, 79, 1, 8},
+        {&v1440, 715, -1, 0, 0, 0},
     };
     for (const cluster_case& c : cases) {
         SCOPED_TRACE("cluster " + std::to_string(c.cluster) + " of " +
@@ -264,6 +326,7 @@ TEST(DiskVolume, NextClusterOnlyInsideTheTable) {
     std::vector<uint8_t> image =
         build_fat12_image(fat12_layout::sectors_1280, {{"A.BIN", std::vector<uint8_t>(2000)}});
     fat12_set_cluster(image, fat12_layout::sectors_1280, 633, 0xABC);
+    fat12_set_cluster(image, fat12_layout::sectors_1280, 635, 0x123);  // the last data cluster
     opened_image opened(dir / "disk.fdi", image);
     ASSERT_EQ(opened.result, 0);
     const fat_volume* v = &opened.volume;
@@ -271,7 +334,8 @@ TEST(DiskVolume, NextClusterOnlyInsideTheTable) {
     EXPECT_EQ(fat_next_cluster(v, 3), 0xFFF);
     EXPECT_EQ(fat_next_cluster(v, 4), 0);
     EXPECT_EQ(fat_next_cluster(v, 633), 0xABC);
-    EXPECT_EQ(fat_next_cluster(v, 634), -1);
+    EXPECT_EQ(fat_next_cluster(v, 635), 0x123);
+    EXPECT_EQ(fat_next_cluster(v, 636), -1);
     EXPECT_EQ(fat_next_cluster(v, -1), -1);
 }
 

@@ -2,6 +2,7 @@
 // header size, the written-file lines and the version.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,14 +80,15 @@ TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
         {{"--bogus", "--version"}, "error: unknown option '--bogus'\n", 1},
         {{"--version", "--help"}, version, 0},
         {{"--list", "--help"}, std::string("usage: vornakest [options]\n"), 1},
-        // A missing output folder is named before the disk image is even looked for.
+        // A missing output folder is made only once the inputs are read: not at all here.
         {{"--output-dir", "nowhere", "-d", "missing.fdi"},
-         "error: output directory 'nowhere' not found\n",
+         "open error 'missing.fdi'\nerror: read disk image 'missing.fdi'\n"
+         "error: read shapes from disk image\n",
          1},
         {{"--output-dir", "plain-file"},
          "error: output directory 'plain-file' is not a folder\n",
          1},
-        {{"--output-dir", ""}, "error: output directory '' not found\n", 1},
+        {{"--output-dir", ""}, "error: empty output directory name\n", 1},
     };
     scratch_dir dir;
     write_file_bytes(dir / "plain-file", {1, 2, 3});
@@ -156,6 +158,55 @@ TEST(LongOptions, OutputFolderTakesEveryFileAndNamesItsPaths) {
     EXPECT_EQ(result.output, expected + "error: write bitmap file '" + fifth + "'\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file_bytes(dir / "plain" / map_catalogue[4].file_name), kept);
+}
+
+TEST(LongOptions, MissingOutputFolderIsMadeOnlyWhenTheInputsAreGood) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi", make_demo_image());
+    write_file_bytes(dir / "plain-file", {1, 2, 3});
+    write_file_bytes(dir / "bad.bmp", {'B', 'M', 0, 0});
+    ASSERT_EQ(run_vornakest({"-d", "game.fdi", "--export-sheets", "--no-maps"}, dir.path()).status,
+              0);
+    // Each refusal comes from reading or checking an input: no folder is left behind.
+    const std::vector<cli_case> refused = {
+        {{"-d", "missing.fdi", "--output-dir", "new/deep"},
+         "open error 'missing.fdi'\nerror: read disk image 'missing.fdi'\n"
+         "error: read shapes from disk image\n",
+         1},
+        {{"-s", "bad.bmp", "--output-dir", "new/deep", "--export-sheets"},
+         "error: read_bitmap() - can't read bitmap header\nerror: read 'bad.bmp'\n"
+         "error: read shape bitmap 'bad.bmp'\n",
+         1},
+        // Good sheets, but no maps to read: no sheet is written either.
+        {{"-s", "u2.shapes.bmp", "-m", "u2.masks.bmp", "-d", "missing.fdi", "--output-dir", "new",
+          "--export-sheets"},
+         "open error 'missing.fdi'\nerror: read disk image 'missing.fdi'\n"
+         "error: read image file 'missing.fdi'\n",
+         1},
+        {{"-d", "game.fdi", "--output-dir", "plain-file/new"},
+         "error: create folder 'plain-file' - Not a directory\n"
+         "error: can't create output directory 'plain-file/new'\n",
+         1},
+    };
+    for (const cli_case& c : refused) {
+        const command_result result = run_vornakest(c.arguments, dir.path());
+        EXPECT_EQ(result.output, c.output) << shown(c.arguments);
+        EXPECT_EQ(result.status, c.status) << shown(c.arguments);
+        EXPECT_FALSE(fs::exists(dir / "new")) << shown(c.arguments);
+    }
+    EXPECT_EQ(files_in(dir.path()), 4u);
+
+    // A good run makes the folder and its parents, and a second run uses them.
+    for (const char* folder : {"new/deep/", "new/deep"}) {
+        const command_result result = run_vornakest(
+            {"-d", "game.fdi", "--output-dir", folder, "--map", "3", "--verbose", "--overwrite"},
+            dir.path());
+        EXPECT_EQ(result.output, std::string("wrote '") + folder +
+                                     (folder[std::strlen(folder) - 1] == '/' ? "" : "/") +
+                                     map_catalogue[3].file_name + "'\n");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(files_in(dir / "new" / "deep"), 1u);
+    }
 }
 
 TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {

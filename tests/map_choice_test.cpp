@@ -1,8 +1,11 @@
 // Choosing maps with --map, writing only the exports with --no-maps, the overwrite question
 // for the Tiled files, and the README numbering the maps as --list does.
+#include "driver/map_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -81,6 +84,12 @@ TEST(MapChoice, ChosenMapsAreWrittenInCatalogueOrder) {
          "wrote 'out/u2.Pangea.Baradin's_Town.bmp'\n",
          {"u2.Pangea.Baradin's_Town.bmp"}},
         {{"-d", "game.fdi", "--map", "bc.towne_LINDA"}, 0, "", {"u2.BC.Towne_Linda.bmp"}},
+        // File names as --list prints them, and titles, in any case.
+        {{"-d", "game.fdi", "--map", "U2.X.OZY'S_PALACE.TMX", "--map", "b.c. towne linda", "--map",
+          "u2.Mars.png"},
+         0,
+         "",
+         {"u2.BC.Towne_Linda.bmp", "u2.Mars.bmp", "u2.X.Ozy's_Palace.bmp"}},
         {{"-d", "game.fdi", "--map", "Pluto", "--map", "LEGENDS", "--verbose"},
          0,
          "wrote 'out/u2.Legends.bmp'\nwrote 'out/u2.Pluto.bmp'\n",
@@ -109,9 +118,14 @@ TEST(MapChoice, WrongChoicesAreRefusedBeforeTheDiskIsRead) {
          1,
          "error: unknown map 'Minax's_Castle'" + names,
          {}},
-        {{"-d", "missing.fdi", "--map", "u2.Legends.bmp"},
+        {{"-d", "missing.fdi", "--map", "u2.Legends.gif"},
          1,
-         "error: unknown map 'u2.Legends.bmp'" + names,
+         "error: unknown map 'u2.Legends.gif'" + names,
+         {}},
+        {{"-d", "missing.fdi", "--map", "Legend"},
+         1,
+         "error: unknown map 'Legend'; did you mean 'Legends'? --list shows the maps' rows and "
+         "names\n",
          {}},
         {{"-d", "missing.fdi", "--map", "Legends", "--map", ""},
          1,
@@ -129,6 +143,65 @@ TEST(MapChoice, WrongChoicesAreRefusedBeforeTheDiskIsRead) {
          "error: --no-maps writes nothing without --export-sheets or --export-tiled\n",
          {}},
     });
+}
+
+// Every name of every map: its base name, its file names and its title, in any case.
+TEST(MapChoice, EveryMapIsFoundByEachOfItsNames) {
+    for (int row = 0; row < map_count; ++row) {
+        const std::string file = map_catalogue[row].file_name;
+        const std::string stem = file.substr(0, file.rfind('.'));
+        std::string upper_title = map_catalogue[row].title;
+        for (char& c : upper_title) c = static_cast<char>(std::toupper(c));
+        for (const std::string& name : {stem.substr(3), file, stem + ".png", stem + ".TMX",
+                                        std::string(map_catalogue[row].title), upper_title}) {
+            int found = -2;
+            const std::string output = capture_stdout([&] { found = find_map_row(name.c_str()); });
+            EXPECT_EQ(found, row) << name << output;
+            EXPECT_EQ(output, "") << name;
+        }
+    }
+}
+
+// A value that names no map: the nearest names within three edits, at most two, in catalogue
+// order; none when no name is that near.
+TEST(MapChoice, UnknownNamesGetTheNearestNamesSuggested) {
+    const std::string tail = " --list shows the maps' rows and names\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"Legend", "did you mean 'Legends'?"},
+        {"LEGENDZ", "did you mean 'Legends'?"},
+        {"u2.Legend.bmp", "did you mean 'Legends'?"},
+        {"pluto tomersville", "did you mean 'Pluto.Tommersville'?"},
+        {"Marz", "did you mean 'Mars'?"},  // not the short names three edits away
+        {"BD", "did you mean 'BC' or 'AD'?"},
+        {"Y", "did you mean 'X'?"},
+        {"Neptun.Computer_Cam", "did you mean 'Neptune.Computer_Camp'?"},
+        {"Atlantis", ""},
+        {"Legends.Minax", ""},
+        {"Legendsxxxx", ""},  // four edits
+    };
+    for (const auto& [value, suggestion] : cases) {
+        int found = 0;
+        const std::string output = capture_stdout([&] { found = find_map_row(value); });
+        EXPECT_EQ(found, -1) << value;
+        EXPECT_EQ(output, "error: unknown map '" + std::string(value) + "';" +
+                              (suggestion.empty() ? "" : " " + suggestion) + tail);
+    }
+}
+
+TEST(MapChoice, ListWithPngShowsThePngNames) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi", make_demo_image());
+    const command_result bmp = run_vornakest({"-d", "game.fdi", "--list"}, dir.path());
+    const command_result png = run_vornakest({"-d", "game.fdi", "--list", "--png"}, dir.path());
+    ASSERT_EQ(png.status, 0);
+    for (const map_entry& entry : map_catalogue) {
+        const std::string name = entry.file_name;
+        const std::string png_name = name.substr(0, name.size() - 4) + ".png";
+        EXPECT_NE(png.output.find(" " + png_name + " "), std::string::npos) << png_name;
+        EXPECT_EQ(png.output.find(name), std::string::npos) << name;
+    }
+    // Otherwise the same listing.
+    EXPECT_EQ(replace_all(png.output, ".png ", ".bmp "), bmp.output);
 }
 
 TEST(MapChoice, NoMapsWritesOnlyTheExports) {

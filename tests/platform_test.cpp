@@ -41,6 +41,47 @@ TEST(Platform, FileStatusTellsFilesFromFoldersAndOthers) {
     EXPECT_FALSE(platform_path_exists(""));
 }
 
+TEST(Platform, CreateDirectoriesMakesTheMissingParents) {
+    scratch_dir dir;
+    write_file_bytes(dir / "file", bytes_of("x"));
+    std::filesystem::create_directory(dir / "there");
+    struct create_case {
+        std::string path;  // relative to the scratch folder
+        int result;
+        std::string output;  // with SCRATCH/ for the scratch folder
+    };
+    const create_case cases[] = {
+        {"there", 0, ""},
+        {"a/b/c", 0, ""},
+        {"a/b/d//", 0, ""},
+        {"there//e/f", 0, ""},
+        {"a/b/c", 0, ""},  // made by the case above
+        {"file", -1, "error: create folder 'SCRATCH/file' - Not a directory\n"},
+        {"file/g", -1, "error: create folder 'SCRATCH/file' - Not a directory\n"},
+        {"a/b/c/file2/../h", 0, ""},
+    };
+    for (const create_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = (dir / c.path).string();
+        int result = 1;
+        const std::string output =
+            capture_stdout([&] { result = platform_create_directories(path.c_str()); });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(output, replace_all(c.output, "SCRATCH/", (dir.path() / "").string()));
+        if (c.result == 0) {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/d"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file"));
+    // A relative path, from the current folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(platform_create_directories("rel/x"), 0);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "rel/x"));
+}
+
 TEST(Platform, OnlyTheSlashSeparatesFolders) {
     EXPECT_TRUE(platform_is_path_separator('/'));
     for (char c : {'\\', ':', 'a', '.', '\0'}) EXPECT_FALSE(platform_is_path_separator(c)) << c;

@@ -42,8 +42,10 @@ struct fat12_geometry {
         return root_sector() + root_entries * fat_entry_length / bytes_per_sector;
     }
     uint32_t cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
-    // Clusters 2 .. cluster_limit()-1 lie in the data area.
-    uint32_t cluster_limit() const { return (total_sectors - data_sector()) / sectors_per_cluster; }
+    // Clusters 2 .. cluster_limit()-1 lie in the data area, which holds all of them.
+    uint32_t cluster_limit() const {
+        return (total_sectors - data_sector()) / sectors_per_cluster + 2;
+    }
 };
 
 fat12_geometry fat12_geometry_of(fat12_layout layout);

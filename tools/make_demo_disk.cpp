@@ -1,6 +1,7 @@
 // Writes the built-in demo disk image: synthetic tile art and maps for all the game's map
 // files, so that the renderer can be tried without the game.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "demo_content.h"
@@ -8,13 +9,115 @@
 
 namespace {
 
-int make_demo_disk(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::puts("usage: make_demo_disk OUTPUT-PATH");
+enum class option_kind {
+    overwrite,
+    help,
+};
+
+// One row per option: its spellings, its line in the usage text and, when it takes a value
+// (the next argument), that value's name. A new option is one row here and its effect in
+// parse_arguments.
+struct option_row {
+    const char* names[2];  // an unused place is null
+    option_kind kind;
+    const char* value_name;  // null: the option takes no value
+    const char* help;
+};
+
+constexpr option_row option_table[] = {
+    {{"--overwrite"}, option_kind::overwrite, nullptr, "replace OUTPUT-PATH when it exists"},
+    {{"-h", "--help"}, option_kind::help, nullptr, "print this usage text"},
+};
+
+struct tool_settings {
+    const char* path;  // the image to write, borrowed from the argument vector
+    bool overwrite;
+};
+
+void print_usage() {
+    std::puts("usage: make_demo_disk [options] OUTPUT-PATH");
+    std::puts("writes the demo disk image (synthetic tiles and maps) to OUTPUT-PATH");
+    for (const option_row& option : option_table) {
+        char spelling[64] = "";
+        for (const char* name : option.names) {
+            if (name == nullptr)
+                continue;
+            if (spelling[0] != '\0')
+                std::strcat(spelling, "|");
+            std::strcat(spelling, name);
+        }
+        if (option.value_name != nullptr) {
+            std::strcat(spelling, " ");
+            std::strcat(spelling, option.value_name);
+        }
+        std::printf("        %-24s%s\n", spelling, option.help);
+    }
+}
+
+const option_row* find_option(const char* argument) {
+    for (const option_row& option : option_table) {
+        for (const char* name : option.names) {
+            if (name != nullptr && std::strcmp(name, argument) == 0)
+                return &option;
+        }
+    }
+    return nullptr;
+}
+
+// 0 when the arguments name one output path; otherwise prints the usage text and why (or the
+// usage text alone for --help) and returns 1, the exit status.
+int parse_arguments(int argc, char** argv, tool_settings* settings) {
+    *settings = tool_settings{};
+    int paths = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument[0] != '-') {
+            settings->path = argument;
+            ++paths;
+            continue;
+        }
+        const option_row* option = find_option(argument);
+        if (option == nullptr) {
+            print_usage();
+            std::printf("error: unknown option '%s'\n", argument);
+            return 1;
+        }
+        [[maybe_unused]] const char* value = nullptr;  // for the options that take one
+        if (option->value_name != nullptr) {
+            if (i + 1 >= argc) {
+                print_usage();
+                std::printf("error: no %s after '%s'\n", option->value_name, argument);
+                return 1;
+            }
+            value = argv[++i];
+        }
+        switch (option->kind) {
+            case option_kind::overwrite:
+                settings->overwrite = true;
+                break;
+            case option_kind::help:
+                print_usage();
+                return 1;
+        }
+    }
+    if (paths != 1 || settings->path[0] == '\0') {
+        print_usage();
         std::puts("error: give exactly one output path");
         return 1;
     }
-    const char* path = argv[1];
+    return 0;
+}
+
+int make_demo_disk(int argc, char** argv) {
+    tool_settings settings;
+    if (const int status = parse_arguments(argc, argv, &settings); status != 0)
+        return status;
+    const char* path = settings.path;
+    // Devices such as /dev/full are written to; only a file would be replaced.
+    if (!settings.overwrite && platform_is_regular_file(path)) {
+        std::printf("error: '%s' already exists; give --overwrite to replace it\n", path);
+        return 1;
+    }
     const std::vector<uint8_t> image = make_demo_image();
     FILE* file = platform_fopen(path, "wb");
     if (file == nullptr) {

@@ -103,7 +103,7 @@ void print_entry_debug_line(const uint8_t* entry, const char* packed, int32_t cl
     fat_format_date(date, entry);
     fat_format_time(time, entry);
     fat_format_attributes(attributes, entry);
-    std::printf("DEBUG: %s %10.1d %s %s %s %04X\n", packed, fat_entry_size(entry), date, time,
+    std::printf("DEBUG: %s %10.1u %s %s %s %04X\n", packed, fat_entry_size(entry), date, time,
                 attributes, static_cast<unsigned>(cluster));
 }
 
@@ -172,13 +172,13 @@ int32_t fat_entry_cluster(const uint8_t* entry) {
     return static_cast<int32_t>(load_le16(entry + fat_entry_cluster_offset));
 }
 
-int32_t fat_entry_size(const uint8_t* entry) {
-    return static_cast<int32_t>(load_le32(entry + fat_entry_size_offset));
+uint32_t fat_entry_size(const uint8_t* entry) {
+    return load_le32(entry + fat_entry_size_offset);
 }
 
-int32_t fat_volume_file_size(const fat_volume* volume, const char* name, int ignore_case) {
+int64_t fat_volume_file_size(const fat_volume* volume, const char* name, int ignore_case) {
     const uint8_t* entry = find_root_file(volume, name, ignore_case);
-    return entry == nullptr ? -1 : fat_entry_size(entry);
+    return entry == nullptr ? -1 : static_cast<int64_t>(fat_entry_size(entry));
 }
 
 int fat_volume_read_file(const fat_volume* volume, const char* name, uint8_t* destination,
@@ -186,17 +186,18 @@ int fat_volume_read_file(const fat_volume* volume, const char* name, uint8_t* de
     const uint8_t* entry = find_root_file(volume, name, ignore_case);
     if (entry == nullptr)
         return -1;
-    const int32_t recorded_size = fat_entry_size(entry);
-    if (expected_size < recorded_size) {
-        std::printf("file size error '%s' %d > %d\n", name, recorded_size, expected_size);
+    // Compared wide: a size of 2 GiB and more is larger than any buffer, not negative.
+    const uint32_t recorded_size = fat_entry_size(entry);
+    if (static_cast<int64_t>(expected_size) < static_cast<int64_t>(recorded_size)) {
+        std::printf("file size error '%s' %u > %d\n", name, recorded_size, expected_size);
         return -1;
     }
-    if (recorded_size < expected_size) {
-        std::printf("file size mismatch '%s' %d != %d ... ignored\n", name, recorded_size,
+    if (static_cast<int64_t>(recorded_size) < static_cast<int64_t>(expected_size)) {
+        std::printf("file size mismatch '%s' %u != %d ... ignored\n", name, recorded_size,
                     expected_size);
     }
-    return transfer_chain(volume, fat_entry_cluster(entry), destination, recorded_size,
-                          transfer_direction::from_image);
+    return transfer_chain(volume, fat_entry_cluster(entry), destination,
+                          static_cast<int32_t>(recorded_size), transfer_direction::from_image);
 }
 
 int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* source,
@@ -204,13 +205,13 @@ int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* s
     const uint8_t* entry = find_root_file(volume, name, ignore_case);
     if (entry == nullptr)
         return -1;
-    const int32_t recorded_size = fat_entry_size(entry);
-    if (recorded_size < length) {
-        std::printf("file size error '%s' %d < %d\n", name, recorded_size, length);
+    const uint32_t recorded_size = fat_entry_size(entry);
+    if (static_cast<int64_t>(recorded_size) < static_cast<int64_t>(length)) {
+        std::printf("file size error '%s' %u < %d\n", name, recorded_size, length);
         return -1;
     }
-    if (length < recorded_size) {
-        std::printf("file size mismatch '%s' %d != %d ... ignored\n", name, recorded_size, length);
+    if (static_cast<int64_t>(length) < static_cast<int64_t>(recorded_size)) {
+        std::printf("file size mismatch '%s' %u != %d ... ignored\n", name, recorded_size, length);
     }
     // The transfer only reads from the buffer in this direction.
     return transfer_chain(volume, fat_entry_cluster(entry), const_cast<uint8_t*>(source), length,
@@ -261,7 +262,7 @@ int fat_volume_walk_path(const fat_volume* volume, const char* path, int32_t* cl
             break;
         }
         *cluster = fat_entry_cluster(entry);
-        *entry_budget = fat_entry_size(entry) / fat_entry_length;
+        *entry_budget = static_cast<int32_t>(fat_entry_size(entry) / fat_entry_length);
         print_entry_debug_line(entry, packed, *cluster);
         if ((entry[fat_entry_attribute_offset] & fat_attribute_directory) == 0) {
             std::printf("'%s' is not directory\n", component);

@@ -22,10 +22,11 @@ int fat_pack_name(char packed[12], const char* name);
 const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int32_t max_entries,
                               const char* packed_name, int ignore_case);
 int32_t fat_entry_cluster(const uint8_t* entry);
-int32_t fat_entry_size(const uint8_t* entry);
+uint32_t fat_entry_size(const uint8_t* entry);
 
 // Root-directory file operations; each prints its own line and returns -1 on failure.
-int32_t fat_volume_file_size(const fat_volume* volume, const char* name, int ignore_case);
+// The size is the directory entry's field, 0 to 0xFFFFFFFF.
+int64_t fat_volume_file_size(const fat_volume* volume, const char* name, int ignore_case);
 int fat_volume_read_file(const fat_volume* volume, const char* name, uint8_t* destination,
                          int32_t expected_size, int ignore_case);
 int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* source,

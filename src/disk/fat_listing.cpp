@@ -71,7 +71,7 @@ int fat_volume_list_root(const fat_volume* volume) {
         fat_format_date(date, entry);
         fat_format_time(time, entry);
         fat_format_attributes(letters, entry);
-        std::printf("%-12s %10d  %s %s %s %7d\n", name, fat_entry_size(entry), date, time, letters,
+        std::printf("%-12s %10u  %s %s %s %7d\n", name, fat_entry_size(entry), date, time, letters,
                     fat_entry_cluster(entry));
         ++listed;
     }

@@ -23,6 +23,9 @@ constexpr accepted_disk accepted_disks[] = {
     {0xA0000, {80, 2, 8, 512, 1280, 1, 2, 5, 112, 7, 12, 2}},
 };
 
+// The largest disk of the table: a file longer than this and its header is no image of ours.
+constexpr uint32_t largest_disk_bytes = 0x134000;
+
 // The geometry whose size plus the header length equals the file size, or null.
 // Summed in 64 bits so that a large header length cannot wrap onto a small file.
 const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset) {
@@ -33,53 +36,6 @@ const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset)
         }
     }
     return nullptr;
-}
-
-// Reads the whole file into volume->image and sets file_size; prints why on failure.
-int load_image_file(fat_volume* volume, const char* path) {
-    // Only a regular file is opened: a FIFO or device could block or never end.
-    if (!platform_is_regular_file(path)) {
-        std::printf("open error '%s'\n", path);
-        return -1;
-    }
-    FILE* file = platform_fopen(path, "rb");
-    if (file == nullptr) {
-        std::printf("open error '%s'\n", path);
-        return -1;
-    }
-    int result = -1;
-    long end = -1;
-    if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
-        std::printf("seek error '%s' (SEEK_END)\n", path);
-    } else if (std::fseek(file, 0, SEEK_SET) < 0) {
-        std::printf("seek error '%s' (SEEK_SET)\n", path);
-    } else if (end > INT32_MAX) {
-        // The size field is 32-bit signed; such a file is no disk image of ours anyway.
-        std::printf("unsupported image '%s'\n", path);
-    } else {
-        volume->file_size = static_cast<int32_t>(end);
-        // Mapped where the system can: only the sectors read (FAT, folders, the game's files)
-        // then take memory, not the whole image.
-        if (end > 0)
-            volume->image = platform_map_file_copy(file, static_cast<size_t>(end));
-        volume->image_mapped = volume->image != nullptr;
-        // Otherwise read whole; at least one byte, so that an empty file fails as a short read
-        // on every platform.
-        if (!volume->image_mapped)
-            volume->image =
-                static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
-        if (volume->image_mapped) {
-            result = 0;
-        } else if (volume->image == nullptr) {
-            std::puts("memory exhausted!");
-        } else if (std::fread(volume->image, static_cast<size_t>(end), 1, file) != 1) {
-            std::printf("read error '%s'\n", path);
-        } else {
-            result = 0;
-        }
-    }
-    std::fclose(file);
-    return result;
 }
 
 // Chooses the geometry by size and decodes the FAT of a volume whose image is loaded;
@@ -102,10 +58,53 @@ int finish_open(fat_volume* volume, const char* name) {
 
 }  // namespace
 
+int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** bytes, int32_t* size) {
+    *bytes = nullptr;
+    *size = 0;
+    // Only a regular file is opened: a FIFO or device could block or never end.
+    if (!platform_is_regular_file(path)) {
+        std::printf("open error '%s'\n", path);
+        return -1;
+    }
+    FILE* file = platform_fopen(path, "rb");
+    if (file == nullptr) {
+        std::printf("open error '%s'\n", path);
+        return -1;
+    }
+    int result = -1;
+    long end = -1;
+    if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
+        std::printf("seek error '%s' (SEEK_END)\n", path);
+    } else if (std::fseek(file, 0, SEEK_SET) < 0) {
+        std::printf("seek error '%s' (SEEK_SET)\n", path);
+    } else if (static_cast<uint64_t>(end) >
+               static_cast<uint64_t>(header_offset) + largest_disk_bytes) {
+        // No geometry takes a file this long, so it is refused as the size test would refuse
+        // it, without reading it into memory first.
+        std::printf("unsupported image '%s'\n", path);
+    } else {
+        // At least one byte, so that an empty file fails as a short read on every platform.
+        *bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
+        if (*bytes == nullptr) {
+            std::puts("memory exhausted!");
+        } else if (!platform_read_all(file, *bytes, static_cast<size_t>(end))) {
+            // Also a file that another program shortened after its size was taken.
+            std::printf("read error '%s'\n", path);
+            std::free(*bytes);
+            *bytes = nullptr;
+        } else {
+            *size = static_cast<int32_t>(end);
+            result = 0;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset) {
     std::memset(volume, 0, sizeof *volume);
     volume->header_offset = header_offset;
-    if (load_image_file(volume, path) < 0) {
+    if (fat_read_image_file(path, header_offset, &volume->image, &volume->file_size) < 0) {
         fat_volume_free(volume, 0);
         return -1;
     }
@@ -133,10 +132,7 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
 }
 
 void fat_volume_free(fat_volume* volume, int free_record) {
-    if (volume->image_mapped)
-        platform_unmap_file_copy(volume->image, static_cast<size_t>(volume->file_size));
-    else
-        std::free(volume->image);
+    std::free(volume->image);
     std::free(volume->fat);
     if (free_record != 0) {
         std::free(volume);
@@ -150,13 +146,15 @@ int fat_decode_table(fat_volume* volume) {
         return -1;
     const fat_geometry& g = volume->geometry;
     volume->cluster_count = (g.total_sectors - g.data_start_sector) / g.sectors_per_cluster;
+    // Entries 0 and 1 hold the media byte and an end mark; the data clusters follow.
+    const int32_t entries = fat_entry_count(volume);
     const int32_t fat_length = g.bytes_per_sector * g.sectors_per_fat;
-    if (2 * fat_length / 3 < volume->cluster_count) {
+    if (2 * fat_length / 3 < entries) {
         std::puts("can't calculate FAT size");
         return -1;
     }
-    volume->fat = static_cast<int32_t*>(
-        std::malloc(static_cast<size_t>(volume->cluster_count) * sizeof(int32_t)));
+    volume->fat =
+        static_cast<int32_t*>(std::malloc(static_cast<size_t>(entries) * sizeof(int32_t)));
     if (volume->fat == nullptr) {
         std::puts("memory exhausted!");
         return -1;
@@ -166,13 +164,17 @@ int fat_decode_table(fat_volume* volume) {
     // bits of the last two, which are read only when that entry is stored. The check above
     // keeps every entry inside the FAT.
     const uint8_t* table = volume->image + fat_sector_offset(volume, g.fat_start_sector);
-    for (int32_t even = 0; even < volume->cluster_count; even += 2) {
+    for (int32_t even = 0; even < entries; even += 2) {
         const uint8_t* triple = table + even / 2 * 3;
         volume->fat[even] = load_le16(triple) & 0x0FFF;
-        if (even + 1 < volume->cluster_count)
+        if (even + 1 < entries)
             volume->fat[even + 1] = load_le16(triple + 1) >> 4;
     }
     return 0;
+}
+
+int32_t fat_entry_count(const fat_volume* volume) {
+    return volume->cluster_count + 2;
 }
 
 uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector) {
@@ -181,7 +183,7 @@ uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector) {
 }
 
 int32_t fat_cluster_to_sector(const fat_volume* volume, int32_t cluster) {
-    if (cluster < 2 || cluster >= volume->cluster_count)
+    if (cluster < 2 || cluster >= fat_entry_count(volume))
         return -1;
     const fat_geometry& g = volume->geometry;
     return g.data_start_sector + (cluster - 2) * g.sectors_per_cluster;
@@ -196,7 +198,7 @@ int32_t fat_sector_to_cluster(const fat_volume* volume, int32_t sector, int32_t*
 }
 
 int32_t fat_next_cluster(const fat_volume* volume, int32_t cluster) {
-    if (cluster < 0 || cluster >= volume->cluster_count)
+    if (cluster < 0 || cluster >= fat_entry_count(volume))
         return -1;
     return volume->fat[cluster];
 }

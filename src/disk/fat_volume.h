@@ -25,12 +25,17 @@ struct fat_volume {
     uint32_t header_offset;  // byte position of logical sector 0 in the image file
     int32_t file_size;       // size of the whole image file
     uint8_t* image;          // owned: file_size bytes, container header included
-    bool image_mapped;       // image is a private mapping of the file, not from malloc
-    int32_t cluster_count;   // entries of fat; cluster numbers 2 .. cluster_count-1 map to sectors
-    int32_t* fat;            // owned: the 12-bit FAT value of each cluster
+    int32_t cluster_count;   // clusters of the data area, numbered 2 .. cluster_count+1
+    int32_t* fat;            // owned: the 12-bit FAT value of clusters 0 .. cluster_count+1
     fat_geometry geometry;   // chosen by the image's size
 };
 
+// Reads the image file whole into memory (*bytes, release with free; *size its length): the
+// one read of the file in a run, so that every part of the run sees the same image even when
+// the file is changed meanwhile. A file longer than any accepted disk behind header_offset is
+// refused unread. 0, or -1 after printing why (nothing is then held).
+int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** bytes, int32_t* size);
+// Reads the image file (fat_read_image_file) and opens the volume it holds.
 // 0, or -1 after printing why (the record is then all zero).
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset);
 // The same from image bytes already in memory (copied into the record); name stands for
@@ -43,6 +48,8 @@ void fat_volume_free(fat_volume* volume, int free_record);
 // Decodes the first FAT copy, read in place from the image, into volume->fat. 0 or -1.
 // Called by fat_volume_open only.
 int fat_decode_table(fat_volume* volume);
+// The entries of fat: cluster_count + 2, as the data area's cluster numbers begin at 2.
+int32_t fat_entry_count(const fat_volume* volume);
 
 uint32_t fat_sector_offset(const fat_volume* volume, int32_t sector);
 int32_t fat_cluster_to_sector(const fat_volume* volume, int32_t cluster);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/disk_listing.h"
+#include "driver/disk_save.h"
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
 #include "output/row_sink.h"
@@ -42,6 +43,7 @@ enum class option_kind {
     version,
     png,
     scale,
+    save_disk,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -76,7 +78,29 @@ constexpr option_row option_table[] = {
     {{"--version"}, option_kind::version, nullptr},
     {{"--png"}, option_kind::png, nullptr},
     {{"--scale"}, option_kind::scale, "error: no scale"},
+    {{"--save-disk"}, option_kind::save_disk, "error: no disk image filename to save"},
 };
+
+// False for the options of picture and export runs: a --save-disk run writes the new image and
+// nothing else. -M would drop the see-through bits the tile files keep; -s and -m stay here
+// until pictures are encoded back into the tile files (until then they would be read and left
+// out of the image without a word).
+bool goes_with_save_disk(option_kind kind) {
+    switch (kind) {
+        case option_kind::export_sheets:
+        case option_kind::export_tiled:
+        case option_kind::png:
+        case option_kind::scale:
+        case option_kind::no_maps:
+        case option_kind::list:
+        case option_kind::shape:
+        case option_kind::mask:
+        case option_kind::no_mask:
+            return false;
+        default:
+            return true;
+    }
+}
 
 const option_row* find_option(const char* argument) {
     for (const option_row& option : option_table) {
@@ -178,6 +202,7 @@ void print_usage() {
 
 int parse_command_line(int argc, char** argv, run_settings* settings) {
     set_defaults(settings);
+    const char* not_with_save_disk = nullptr;  // the first option given that --save-disk refuses
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const option_row* option = find_option(argument);
@@ -201,6 +226,8 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
             }
             value = argv[++i];
         }
+        if (not_with_save_disk == nullptr && !goes_with_save_disk(option->kind))
+            not_with_save_disk = argument;
         switch (option->kind) {
             case option_kind::disk:
                 settings->disk_image = value;
@@ -274,7 +301,15 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
                 if (parse_scale(value, &settings->scale) < 0)
                     return 1;
                 break;
+            case option_kind::save_disk:
+                settings->save_disk = value;
+                break;
         }
+    }
+    if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
+        std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
+                    not_with_save_disk);
+        return 1;
     }
     if (settings->no_mask)
         settings->no_shores = true;
@@ -303,5 +338,7 @@ int vornakest_main(int argc, char** argv) {
     }
     if (settings.list_only)
         return list_disk_image(&settings);
+    if (settings.save_disk != nullptr)
+        return save_disk_image(&settings);
     return run_sequence(&settings);
 }

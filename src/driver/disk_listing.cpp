@@ -4,6 +4,7 @@
 
 #include "disk/fat_listing.h"
 #include "disk/scoped_volume.h"
+#include "driver/map_choice.h"
 #include "maps/map_catalogue.h"
 
 int list_disk_image(const run_settings* settings) {
@@ -16,8 +17,12 @@ int list_disk_image(const run_settings* settings) {
     std::puts("maps:");
     std::puts("row  file                              title");
     for (int row = 0; row < map_count; ++row) {
-        std::printf("%3d  %-32s  %s\n", row, map_catalogue[row].file_name,
-                    map_catalogue[row].title);
+        // The names the run writes: with --png, the same names ending in ".png".
+        const std::string_view stem = map_file_stem(&map_catalogue[row]);
+        char name[64];
+        std::snprintf(name, sizeof name, "%.*s%s", static_cast<int>(stem.size()), stem.data(),
+                      settings->png ? ".png" : ".bmp");
+        std::printf("%3d  %-32s  %s\n", row, name, map_catalogue[row].title);
     }
     std::putchar('\n');
     std::printf("root directory of '%s':\n", settings->disk_image);

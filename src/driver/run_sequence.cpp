@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "disk/scoped_volume.h"
 #include "driver/map_choice.h"
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
@@ -37,6 +38,7 @@ struct output_paths {
 
 // Everything the run allocates; each owner releases its part on every path out of the run.
 struct run_buffers {
+    scoped_volume disk;  // the image, read once at its first use: every part sees the same
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
     malloc_ptr<map_record> records;    // all 31 maps, loaded before the first is drawn
@@ -52,11 +54,14 @@ struct run_buffers {
 // Sets up the output paths for the output directory (none: the current directory).
 // 0, or -1 after printing why.
 int prepare_output_paths(const char* directory, output_paths* paths) {
-    if (directory != nullptr && !platform_is_directory(directory)) {
-        std::printf(platform_path_exists(directory)
-                        ? "error: output directory '%s' is not a folder\n"
-                        : "error: output directory '%s' not found\n",
-                    directory);
+    // A missing directory is made later, once the inputs have been read.
+    if (directory != nullptr && *directory == '\0') {
+        std::puts("error: empty output directory name");
+        return -1;
+    }
+    if (directory != nullptr && platform_path_exists(directory) &&
+        !platform_is_directory(directory)) {
+        std::printf("error: output directory '%s' is not a folder\n", directory);
         return -1;
     }
     size_t longest = 0;
@@ -85,6 +90,18 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     if (add_separator)
         paths->buffer.get()[length] = '/';
     paths->prefix_length = length + (add_separator ? 1 : 0);
+    return 0;
+}
+
+// Makes the output directory and its missing parents, if it is not there. Comes after every
+// input has been read and checked, so that a run that fails leaves no new folder. 0 or -1.
+int create_output_directory(const char* directory) {
+    if (directory == nullptr || platform_is_directory(directory))
+        return 0;
+    if (platform_create_directories(directory) < 0) {
+        std::printf("error: can't create output directory '%s'\n", directory);
+        return -1;
+    }
     return 0;
 }
 
@@ -190,6 +207,18 @@ int export_sheets(const run_settings* settings, run_buffers* run) {
     return write_sheet(settings, &run->paths, mask_sheet_file_name, run->masks.get());
 }
 
+// Reads and opens the disk image at the run's first use of it; later uses get the same bytes,
+// even when the file has been changed or replaced since. 0, or -1 after printing why.
+int open_disk_image(const run_settings* settings, run_buffers* run) {
+    if (run->disk.get()->image != nullptr)
+        return 0;
+    if (fat_volume_open(run->disk.get(), settings->disk_image, settings->header_size) < 0) {
+        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        return -1;
+    }
+    return 0;
+}
+
 // 0, or -1 after printing why.
 int obtain_sheets(const run_settings* settings, run_buffers* run) {
     if (settings->use_bitmap_files) {
@@ -221,8 +250,9 @@ int obtain_sheets(const run_settings* settings, run_buffers* run) {
         return 0;
     }
     tile_sheet* masks = settings->no_mask ? nullptr : run->masks.get();
-    if (read_shapes_from_disk(settings->disk_image, settings->header_size, run->shapes.get(),
-                              masks) < 0) {
+    if (open_disk_image(settings, run) < 0 ||
+        read_shapes_from_volume(run->disk.get(), settings->disk_image, run->shapes.get(), masks) <
+            0) {
         std::puts("error: read shapes from disk image");
         return -1;
     }
@@ -265,11 +295,14 @@ int load_records(const run_settings* settings, run_buffers* run) {
         std::puts("error: memory exhausted!");
         return -1;
     }
-    if (read_map_data(settings->disk_image, settings->header_size, map_catalogue,
-                      run->records.get()) < 0) {
+    if (open_disk_image(settings, run) < 0 ||
+        read_map_data_from_volume(run->disk.get(), settings->disk_image, map_catalogue,
+                                  run->records.get()) < 0) {
         std::printf("error: read image file '%s'\n", settings->disk_image);
         return -1;
     }
+    // The maps are the image's last use: its memory goes before they are drawn.
+    fat_volume_free(run->disk.get(), 0);
     return 0;
 }
 
@@ -396,6 +429,7 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
         if (report_output(settings, path, written) < 0)
             return -1;
     }
+    show_progress_summary(&run->progress, count, settings->output_dir);
     return 0;
 }
 
@@ -406,14 +440,15 @@ int run_sequence(const run_settings* settings) {
     start_progress(&run.progress);
     const draw_options options{settings->time_doors, settings->no_npcs, settings->no_shores};
     const bool draw = !settings->no_maps;
-    // In this order: sheets, tilesets, the maps' Tiled files, the maps' pictures.
+    // Every input read and checked before the first file is written; then in this order:
+    // sheets, tilesets, the maps' Tiled files, the maps' pictures.
     const bool done =
         prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
-        obtain_sheets(settings, &run) == 0 &&
+        obtain_sheets(settings, &run) == 0 && (!draw || size_picture(settings, &run) == 0) &&
+        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
+        create_output_directory(settings->output_dir) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
-        (!draw || size_picture(settings, &run) == 0) &&
-        (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
         (!draw || write_maps(settings, &run, &options) == 0);
     return done ? 0 : 1;

@@ -30,4 +30,5 @@ struct run_settings {
     bool list_only;          // print the map catalogue and the root directory, write nothing
     bool verbose;            // one line for every file written
     bool show_version;       // print the version and end
+    const char* save_disk;   // write a new disk image here (the path as given), or null
 };

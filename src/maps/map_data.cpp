@@ -17,8 +17,8 @@ struct game_file {
 
 }  // namespace
 
-int read_map_data(const char* image_path, uint32_t header_offset, const map_entry* catalogue,
-                  map_record* records) {
+int read_map_data_from_volume(const fat_volume* volume, const char* image_path,
+                              const map_entry* catalogue, map_record* records) {
     // Zero-filled, so that a file shorter than its slot table gives the same maps on every run.
     auto map_bytes = std::make_unique<uint8_t[]>(map_file_size);
     auto heap_bytes = std::make_unique<uint8_t[]>(heap_file_size);
@@ -26,14 +26,8 @@ int read_map_data(const char* image_path, uint32_t header_offset, const map_entr
         {"MAP.DAT", map_bytes.get(), map_file_size},
         {"HEAP.DAT", heap_bytes.get(), heap_file_size},
     };
-
-    scoped_volume volume;
-    if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
-        std::printf("error: read disk image '%s'\n", image_path);
-        return -1;
-    }
     for (const game_file& file : files) {
-        if (fat_volume_read_file(volume.get(), file.name, file.data, file.size, 1) < 0) {
+        if (fat_volume_read_file(volume, file.name, file.data, file.size, 1) < 0) {
             std::printf("error: read disk image '%s/%s'\n", image_path, file.name);
             return -1;
         }
@@ -52,4 +46,14 @@ int read_map_data(const char* image_path, uint32_t header_offset, const map_entr
         }
     }
     return 0;
+}
+
+int read_map_data(const char* image_path, uint32_t header_offset, const map_entry* catalogue,
+                  map_record* records) {
+    scoped_volume volume;
+    if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
+        std::printf("error: read disk image '%s'\n", image_path);
+        return -1;
+    }
+    return read_map_data_from_volume(volume.get(), image_path, catalogue, records);
 }

@@ -1,6 +1,7 @@
 #include "output/progress.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -54,4 +55,21 @@ void clear_progress(progress_line* progress) {
     }
     if (progress->enabled)
         std::fflush(stdout);
+}
+
+void show_progress_summary(progress_line* progress, int maps, const char* directory) {
+    if (!progress->enabled)
+        return;
+    clear_progress(progress);
+    const char* noun = maps == 1 ? "map" : "maps";
+    if (directory == nullptr) {
+        std::fprintf(stderr, "%d %s written to the current folder\n", maps, noun);
+    } else {
+        // A directory written with a trailing separator gets no second one.
+        const size_t length = std::strlen(directory);
+        const bool separator = length > 0 && platform_is_path_separator(directory[length - 1]);
+        std::fprintf(stderr, "%d %s written to %s%s\n", maps, noun, directory,
+                     separator ? "" : "/");
+    }
+    std::fflush(stderr);
 }

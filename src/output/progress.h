@@ -1,8 +1,9 @@
 // One line of progress on standard error while the maps are written, when standard error is
 // a terminal (scripts, pipes and tests that capture it see nothing): "map N of 31: NAME,
 // P%", rewritten in place at most four times a second, and cleared before any line of the
-// run is shown. While it is in use, standard output (when it is the same terminal) is fully
-// buffered and flushed only where no progress line stands, so that the two never mix.
+// run is shown; after the last map, a line that says what was written where. While it is in use,
+// standard output (when it is the same terminal) is fully buffered and flushed only where no
+// progress line stands, so that the two never mix.
 #pragma once
 
 #include <chrono>
@@ -24,3 +25,7 @@ void show_progress(progress_line* progress, int map, int count, const char* name
 
 // Removes the line, then lets what standard output holds reach the terminal.
 void clear_progress(progress_line* progress);
+
+// When the line is in use: in its place, a last line that stays, "31 maps written to DIR/"
+// (directory null: "to the current folder"), after what standard output holds.
+void show_progress_summary(progress_line* progress, int maps, const char* directory);

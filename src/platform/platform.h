@@ -25,6 +25,10 @@ bool platform_is_regular_file(const char* path);
 // True when the path names an existing directory; a trailing separator is allowed.
 bool platform_is_directory(const char* path);
 
+// True when both paths lead to one existing file, however they are spelled: through symbolic
+// or hard links, "./" and "../" parts, or letter case where the system ignores it.
+bool platform_same_file(const char* a, const char* b);
+
 // Compares at most count bytes, folding ASCII letters to one case; <0, 0 or >0 as strncmp.
 int platform_strnicmp(const char* a, const char* b, size_t count);
 
@@ -33,6 +37,13 @@ char* platform_strdup(const char* text);
 
 // True when the character separates folders in a path: '/', and on Windows also '\'.
 bool platform_is_path_separator(char c);
+
+// Makes one directory, whose parent must exist. 0, or -1 with errno set and nothing printed.
+int platform_make_directory(const char* path);
+
+// Makes the directory and every missing folder above it, as "mkdir -p" does; a directory
+// that is already there is kept. 0, or -1 after printing which folder could not be made.
+int platform_create_directories(const char* path);
 
 // Moves the file from over to, replacing a file already there, in one step: the name to
 // names either the old file or the new one, never a partial one (both must be on the same
@@ -49,12 +60,13 @@ bool platform_is_terminal(FILE* stream);
 int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char**));
 #endif
 
-// The first size bytes of an open file as private, writable memory: changes stay in memory,
-// and only the pages that are read take memory (a mapping, on POSIX systems). Null where the
-// file cannot be mapped (and always on Windows): the caller then reads the file itself.
-uint8_t* platform_map_file_copy(FILE* file, size_t size);
-// Releases a result of platform_map_file_copy of that size.
-void platform_unmap_file_copy(uint8_t* bytes, size_t size);
+// Reads size bytes from the stream's position into bytes: true when all of them came. A file
+// that another program shortened after its size was taken gives fewer.
+bool platform_read_all(FILE* file, void* bytes, size_t size);
+// A test's way to change the file at exactly that moment: when set (it is null otherwise),
+// platform_read_all calls it with the stream just before it reads.
+extern void (*platform_read_hook)(FILE* file);
+
 // An output file written under a temporary name in the folder of its final name, or with no
 // name at all where the system allows it (Linux's O_TMPFILE, which leaves nothing behind even
 // when the process is killed), and given the final name only once it is complete.

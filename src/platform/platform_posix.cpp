@@ -1,6 +1,5 @@
 // The platform calls on POSIX systems.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,14 @@ bool platform_is_directory(const char* path) {
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// One file is one inode of one device, whatever names lead to it.
+bool platform_same_file(const char* a, const char* b) {
+    struct stat first;
+    struct stat second;
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 static int fold_ascii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
@@ -61,6 +68,10 @@ bool platform_is_path_separator(char c) {
     return c == '/';
 }
 
+int platform_make_directory(const char* path) {
+    return mkdir(path, 0777) == 0 ? 0 : -1;
+}
+
 // rename() replaces an existing target atomically on POSIX systems.
 int platform_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) {
@@ -72,15 +83,6 @@ int platform_replace_file(const char* from, const char* to) {
 
 bool platform_is_terminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
-}
-
-uint8_t* platform_map_file_copy(FILE* file, size_t size) {
-    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fileno(file), 0);
-    return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
-}
-
-void platform_unmap_file_copy(uint8_t* bytes, size_t size) {
-    munmap(bytes, size);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The platform calls on Windows. Paths are UTF-8 inside the program (the arguments arrive as
 // UTF-16 through wmain and platform_utf8_main); every call here turns them into UTF-16 for the
 // system's wide calls, so that a name outside the ANSI code page works too.
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -88,6 +89,59 @@ bool platform_is_directory(const char* path) {
     return (file_mode(path) & _S_IFMT) == _S_IFDIR;
 }
 
+namespace {
+
+// The volume and file index of the file the path leads to, links followed; false when it
+// cannot be opened to be asked.
+bool file_identity(const char* path, BY_HANDLE_FILE_INFORMATION* identity) {
+    malloc_ptr<wchar_t> wide = wide_path(path);
+    if (wide == nullptr)
+        return false;
+    // Backup semantics open folders too; no access right is needed to read the identity.
+    const HANDLE handle =
+        CreateFileW(wide.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool known = GetFileInformationByHandle(handle, identity) != 0;
+    CloseHandle(handle);
+    return known;
+}
+
+// The full, absolute form of the path (".." and "." resolved, '/' as '\'), or null.
+malloc_ptr<wchar_t> full_path(const char* path) {
+    malloc_ptr<wchar_t> wide = wide_path(path);
+    if (wide == nullptr)
+        return nullptr;
+    const DWORD length = GetFullPathNameW(wide.get(), 0, nullptr, nullptr);
+    if (length == 0)
+        return nullptr;
+    malloc_ptr<wchar_t> full(static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * length)));
+    if (full == nullptr || GetFullPathNameW(wide.get(), length, full.get(), nullptr) >= length)
+        return nullptr;
+    return full;
+}
+
+}  // namespace
+
+// The file IDs where the system gives them; otherwise (a file system that gives none) the
+// full paths, compared without letter case as the system's own names are.
+bool platform_same_file(const char* a, const char* b) {
+    if (!platform_path_exists(a) || !platform_path_exists(b))
+        return false;
+    BY_HANDLE_FILE_INFORMATION first;
+    BY_HANDLE_FILE_INFORMATION second;
+    if (file_identity(a, &first) && file_identity(b, &second)) {
+        return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+               first.nFileIndexHigh == second.nFileIndexHigh &&
+               first.nFileIndexLow == second.nFileIndexLow;
+    }
+    malloc_ptr<wchar_t> full_a = full_path(a);
+    malloc_ptr<wchar_t> full_b = full_path(b);
+    return full_a != nullptr && full_b != nullptr &&
+           CompareStringOrdinal(full_a.get(), -1, full_b.get(), -1, TRUE) == CSTR_EQUAL;
+}
+
 int platform_strnicmp(const char* a, const char* b, size_t count) {
     return _strnicmp(a, b, count);
 }
@@ -98,6 +152,15 @@ char* platform_strdup(const char* text) {
 
 bool platform_is_path_separator(char c) {
     return c == '/' || c == '\\';
+}
+
+int platform_make_directory(const char* path) {
+    malloc_ptr<wchar_t> wide = wide_path(path);
+    if (wide == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return _wmkdir(wide.get()) == 0 ? 0 : -1;
 }
 
 // rename() refuses an existing target on Windows; MoveFileExW replaces it.
@@ -151,13 +214,6 @@ int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char*
     utf8_argv.push_back(nullptr);
     return main_function(argc, utf8_argv.data());
 }
-
-// The image is small; reading it whole keeps this side simple.
-uint8_t* platform_map_file_copy(FILE*, size_t) {
-    return nullptr;
-}
-
-void platform_unmap_file_copy(uint8_t*, size_t) {}
 
 // Symbolic links are not followed here: the C runtime's status calls see through them, and
 // the move replaces the link itself.

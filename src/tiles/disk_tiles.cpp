@@ -103,8 +103,8 @@ void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file) {
     }
 }
 
-int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
-                          tile_sheet* masks) {
+int read_shapes_from_volume(const fat_volume* volume, const char* image_path, tile_sheet* shapes,
+                            tile_sheet* masks) {
     set_geometry(shapes, 4);
     if (!allocate_into(&shapes->pixels, sheet_pixel_count))
         return -1;
@@ -120,22 +120,14 @@ int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_s
         std::memcpy(masks->palette, mask_palette, sizeof mask_palette);
     }
 
-    scoped_volume volume;
-    if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
-        std::printf("error: read disk image '%s'\n", image_path);
-        return -1;
-    }
     // Zero-filled, so that a file shorter than its table row decodes the same on every run.
     constexpr int32_t largest_file = 115 * disk_tile_bytes;
     auto data = std::make_unique<uint8_t[]>(largest_file);
-    const tile_file files[] = {
-        {"U2TILE.BIN", data.get(), 115 * disk_tile_bytes, 115, 0},
-        {"U2TILE.BI1", data.get(), 13 * disk_tile_bytes, 13, 8},
-        {"U2TILE.BI2", data.get(), 13 * disk_tile_bytes, 13, 9},
-    };
-    for (const tile_file& file : files) {
+    for (const tile_file_layout& layout : tile_file_layouts) {
+        const tile_file file{layout.name, data.get(), layout.tile_count * disk_tile_bytes,
+                             layout.tile_count, layout.first_row};
         std::memset(file.data, 0, file.size);
-        if (fat_volume_read_file(volume.get(), file.name, file.data, file.size, 1) < 0) {
+        if (fat_volume_read_file(volume, file.name, file.data, file.size, 1) < 0) {
             std::printf("error: read disk image '%s/%s'\n", image_path, file.name);
             return -1;
         }
@@ -149,4 +141,14 @@ int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_s
         return -1;
     }
     return 0;
+}
+
+int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
+                          tile_sheet* masks) {
+    scoped_volume volume;
+    if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
+        std::printf("error: read disk image '%s'\n", image_path);
+        return -1;
+    }
+    return read_shapes_from_volume(volume.get(), image_path, shapes, masks);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bitmap/palette.h"
+#include "disk/fat_volume.h"
 #include "tiles/tile_sheet.h"
 
 constexpr int disk_tile_size = 32;
@@ -20,12 +21,27 @@ struct tile_file {
     int32_t first_row;
 };
 
+// The game's tile files: their names and tile counts, and the sheet row of their first tile.
+struct tile_file_layout {
+    const char* name;
+    int32_t tile_count;
+    int32_t first_row;
+};
+constexpr tile_file_layout tile_file_layouts[] = {
+    {"U2TILE.BIN", 115, 0},
+    {"U2TILE.BI1", 13, 8},
+    {"U2TILE.BI2", 13, 9},
+};
+
 extern const palette_entry disk_palette[16];
 extern const palette_entry mask_source_palette[16];
 extern const palette_entry mask_palette[2];
 
 // 0, or -1 after printing why. masks may be null (no mask). Buffers stored in the
-// sheets belong to the caller, also after a failure.
+// sheets belong to the caller, also after a failure. image_path names the image in the lines.
+int read_shapes_from_volume(const fat_volume* volume, const char* image_path, tile_sheet* shapes,
+                            tile_sheet* masks);
+// The same from the image file, opened for this read alone.
 int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
                           tile_sheet* masks);
 // ORs the tiles of one file into a 512 x 320 sheet of one byte per pixel.

@@ -384,8 +384,13 @@ both_args -s sheets/u2.shapes.bmp -m bad.bmp
 run_both bad_mask_picture 1 "error: read mask bitmap 'bad.bmp'" 0 ""
 both_args -m sheets/u2.masks.bmp
 run_both mask_without_shapes 1 "error: shape bitmap is not specified" 0 ""
-both_args --output-dir nowhere
-run_both missing_output_dir 1 "error: output directory 'nowhere' not found" 0 ""
+both_args --output-dir truncated.fdi
+run_both file_as_output_dir 1 "error: output directory 'truncated.fdi' is not a folder" 0 ""
+# A missing output folder is made with its parents, but only once the inputs were read.
+both_args --output-dir new/deep --map Legends --verbose
+run_both new_output_dir 0 "wrote 'new/deep/u2.Legends.bmp'" 1 ""
+both_args --output-dir new/deep -d missing.fdi
+run_both new_output_dir_bad_disk 1 "open error 'missing.fdi'" 0 ""
 echo "== command line done after $((SECONDS - started)) s"
 
 # --- The overwrite question, answered through standard input --------------------------------

@@ -1,0 +1,93 @@
+#include "driver/disk_save.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "disk/fat_files.h"
+#include "disk/scoped_volume.h"
+#include "maps/map_catalogue.h"
+#include "output/output_file.h"
+#include "platform/platform.h"
+#include "tiles/disk_tiles.h"
+
+const game_file_entry game_file_table[game_file_count] = {
+    {"MAP.DAT", map_file_size},
+    {"HEAP.DAT", heap_file_size},
+    {tile_file_layouts[0].name, tile_file_layouts[0].tile_count* disk_tile_bytes},
+    {tile_file_layouts[1].name, tile_file_layouts[1].tile_count* disk_tile_bytes},
+    {tile_file_layouts[2].name, tile_file_layouts[2].tile_count* disk_tile_bytes},
+};
+
+namespace {
+
+// Reads file i of game_file_table into its buffer. 0, or -1 after printing why.
+int read_game_file(const fat_volume* volume, int index, game_files* files) {
+    const game_file_entry& file = game_file_table[index];
+    const int64_t recorded = fat_volume_file_size(volume, file.name, 1);
+    if (recorded < 0)
+        return -1;
+    // Written back whole, a shorter file would run past its clusters; the renderer only warns.
+    if (recorded < file.size) {
+        std::printf(
+            "error: '%s' holds %lld bytes, fewer than the game's %d: --save-disk "
+            "writes whole files only\n",
+            file.name, static_cast<long long>(recorded), file.size);
+        return -1;
+    }
+    files->bytes[index].reset(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(file.size))));
+    if (files->bytes[index] == nullptr) {
+        std::puts("memory exhausted!");
+        return -1;
+    }
+    return fat_volume_read_file(volume, file.name, files->bytes[index].get(), file.size, 1);
+}
+
+}  // namespace
+
+int read_game_files(const fat_volume* volume, const char* image_path, game_files* files) {
+    for (int i = 0; i < game_file_count; ++i) {
+        if (read_game_file(volume, i, files) < 0) {
+            std::printf("error: read disk image '%s/%s'\n", image_path, game_file_table[i].name);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int write_game_files(fat_volume* volume, const char* image_path, const game_files* files) {
+    for (int i = 0; i < game_file_count; ++i) {
+        const game_file_entry& file = game_file_table[i];
+        if (fat_volume_write_file(volume, file.name, files->bytes[i].get(), file.size, 1) < 0) {
+            std::printf("error: write disk image '%s/%s'\n", image_path, file.name);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int save_disk_image(const run_settings* settings) {
+    // Writing over the input would change it, and a failure half way could lose it.
+    if (platform_same_file(settings->save_disk, settings->disk_image)) {
+        std::printf(
+            "error: --save-disk '%s' is the disk image itself; the input is never "
+            "changed\n",
+            settings->save_disk);
+        return 1;
+    }
+    scoped_volume volume;
+    if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
+        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        return 1;
+    }
+    game_files files;
+    if (read_game_files(volume.get(), settings->disk_image, &files) < 0 ||
+        write_game_files(volume.get(), settings->disk_image, &files) < 0)
+        return 1;
+    const output_bytes image{volume.get()->image, static_cast<size_t>(volume.get()->file_size),
+                             nullptr};
+    if (write_output_bytes(settings->save_disk, settings->overwrite, "disk image", &image) < 0)
+        return 1;
+    if (settings->verbose)
+        std::printf("wrote '%s'\n", settings->save_disk);
+    return 0;
+}
