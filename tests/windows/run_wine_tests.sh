@@ -452,6 +452,27 @@ windows_args=(-d "ディスク\\無い.fdi")
 run_both path_japanese_missing_disk 1 "open error 'ディスク/無い.fdi'" 0 ""
 echo "== paths done after $((SECONDS - started)) s"
 
+# --- --save-disk: the new disk image, byte for byte ----------------------------------------
+if "$linux_exe" --save-disk 2>/dev/null | grep -q "no disk image filename to save"; then
+    both_args --save-disk saved.fdi --verbose
+    run_both save_disk 0 "wrote 'saved.fdi'" 0 ""
+    both_args --save-disk saved.fdi --png
+    run_both save_disk_with_png 1 "error: --save-disk writes the disk image alone; --png cannot go with it" 0 ""
+    # The overwrite question, and the input image itself under another spelling.
+    both_args --save-disk question/u2.Legends.bmp
+    run_both save_disk_question_no 1 "'question/u2.Legends.bmp' already exists" 0 "n\n"
+    linux_args=(-d "disk dir/U2_Razodu.fdi" --save-disk "./disk dir/../disk dir/U2_Razodu.fdi")
+    windows_args=(-d "disk dir\U2_Razodu.fdi" --save-disk ".\disk dir\..\disk dir\U2_Razodu.fdi")
+    windows_output_sed='s|\\|/|g'
+    run_both save_disk_over_input 1 "is the disk image itself; the input is never changed" 0 ""
+    linux_args=(-d "ディスク/U2_Razodu.fdi" --save-disk "地図/保存.fdi" --verbose)
+    windows_args=(-d "ディスク\U2_Razodu.fdi" --save-disk "地図\保存.fdi" --verbose)
+    run_both save_disk_japanese 0 "wrote '地図/保存.fdi'" 0 ""
+else
+    echo "skip --save-disk: the Linux build has no such option"
+fi
+echo "== --save-disk done after $((SECONDS - started)) s"
+
 # --- PNG and the Tiled export: the same bytes from the same library versions ----------------
 # run_each_side COMMAND...: runs the command in each side's fixtures folder, as the Linux
 # program there and as the Windows one under Wine.
