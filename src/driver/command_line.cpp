@@ -82,9 +82,8 @@ constexpr option_row option_table[] = {
 };
 
 // False for the options of picture and export runs: a --save-disk run writes the new image and
-// nothing else. -M would drop the see-through bits the tile files keep; -s and -m stay here
-// until pictures are encoded back into the tile files (until then they would be read and left
-// out of the image without a word).
+// nothing else (the pictures of -s and -m go into the tile files). -M would drop the
+// see-through bits the tile files keep.
 bool goes_with_save_disk(option_kind kind) {
     switch (kind) {
         case option_kind::export_sheets:
@@ -93,8 +92,6 @@ bool goes_with_save_disk(option_kind kind) {
         case option_kind::scale:
         case option_kind::no_maps:
         case option_kind::list:
-        case option_kind::shape:
-        case option_kind::mask:
         case option_kind::no_mask:
             return false;
         default:

@@ -2,13 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
+#include "driver/run_sequence.h"
 #include "maps/map_catalogue.h"
 #include "output/output_file.h"
 #include "platform/platform.h"
 #include "tiles/disk_tiles.h"
+#include "tiles/scoped_tile_sheet.h"
+#include "tiles/tile_encode.h"
 
 const game_file_entry game_file_table[game_file_count] = {
     {"MAP.DAT", map_file_size},
@@ -40,6 +44,35 @@ int read_game_file(const fat_volume* volume, int index, game_files* files) {
         return -1;
     }
     return fat_volume_read_file(volume, file.name, files->bytes[index].get(), file.size, 1);
+}
+
+// The place of the first tile file in game_file_table; the three follow in the order of
+// tile_file_layouts.
+constexpr int first_tile_file = 2;
+
+// With -s (and -m), the pictures encoded into the tile files' bytes. 0, or -1 after printing
+// why.
+int encode_tile_art(const run_settings* settings, game_files* files) {
+    if (!settings->use_bitmap_files)
+        return 0;
+    scoped_tile_sheet shapes;
+    scoped_tile_sheet masks;
+    if (read_sheet_pictures(settings, shapes.get(), masks.get()) < 0)
+        return -1;
+    tile_file tiles[std::size(tile_file_layouts)];
+    for (size_t k = 0; k < std::size(tile_file_layouts); ++k) {
+        const tile_file_layout& layout = tile_file_layouts[k];
+        const int index = first_tile_file + static_cast<int>(k);
+        tiles[k] = {layout.name, files->bytes[index].get(), game_file_table[index].size,
+                    layout.tile_count, layout.first_row};
+    }
+    if (encode_tile_sheets(shapes.get(), masks.get(), tiles, static_cast<int>(std::size(tiles))) <
+        0) {
+        std::printf("error: tile art '%s' not written into the tile files\n",
+                    settings->shape_bitmap);
+        return -1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -81,6 +114,7 @@ int save_disk_image(const run_settings* settings) {
     }
     game_files files;
     if (read_game_files(volume.get(), settings->disk_image, &files) < 0 ||
+        encode_tile_art(settings, &files) < 0 ||
         write_game_files(volume.get(), settings->disk_image, &files) < 0)
         return 1;
     const output_bytes image{volume.get()->image, static_cast<size_t>(volume.get()->file_size),

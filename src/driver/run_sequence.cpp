@@ -221,34 +221,8 @@ int open_disk_image(const run_settings* settings, run_buffers* run) {
 
 // 0, or -1 after printing why.
 int obtain_sheets(const run_settings* settings, run_buffers* run) {
-    if (settings->use_bitmap_files) {
-        if (settings->shape_bitmap == nullptr) {
-            std::puts("error: shape bitmap is not specified");
-            return -1;
-        }
-        // A build without libpng refuses PNG pictures with its one line, before any reading.
-        const bool png_given =
-            file_is_png(settings->shape_bitmap) ||
-            (settings->mask_bitmap != nullptr && file_is_png(settings->mask_bitmap));
-        if (png_given && require_png_support() < 0)
-            return -1;
-        // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
-        tile_sheet* shape_masks =
-            settings->mask_bitmap == nullptr && !settings->no_mask ? run->masks.get() : nullptr;
-        if (read_shape_bitmap(settings->shape_bitmap, run->shapes.get(), sheet_tiles_per_row,
-                              sheet_tile_rows, shape_masks) < 0) {
-            std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
-            return -1;
-        }
-        if (settings->mask_bitmap != nullptr &&
-            read_mask_bitmap(settings->mask_bitmap, run->masks.get(), run->shapes.get()->tile_width,
-                             run->shapes.get()->tile_height, sheet_tiles_per_row,
-                             sheet_tile_rows) < 0) {
-            std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
-            return -1;
-        }
-        return 0;
-    }
+    if (settings->use_bitmap_files)
+        return read_sheet_pictures(settings, run->shapes.get(), run->masks.get());
     tile_sheet* masks = settings->no_mask ? nullptr : run->masks.get();
     if (open_disk_image(settings, run) < 0 ||
         read_shapes_from_volume(run->disk.get(), settings->disk_image, run->shapes.get(), masks) <
@@ -434,6 +408,33 @@ int write_maps(const run_settings* settings, run_buffers* run, const draw_option
 }
 
 }  // namespace
+
+int read_sheet_pictures(const run_settings* settings, tile_sheet* shapes, tile_sheet* masks) {
+    if (settings->shape_bitmap == nullptr) {
+        std::puts("error: shape bitmap is not specified");
+        return -1;
+    }
+    // A build without libpng refuses PNG pictures with its one line, before any reading.
+    const bool png_given = file_is_png(settings->shape_bitmap) ||
+                           (settings->mask_bitmap != nullptr && file_is_png(settings->mask_bitmap));
+    if (png_given && require_png_support() < 0)
+        return -1;
+    // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
+    tile_sheet* shape_masks =
+        settings->mask_bitmap == nullptr && !settings->no_mask ? masks : nullptr;
+    if (read_shape_bitmap(settings->shape_bitmap, shapes, sheet_tiles_per_row, sheet_tile_rows,
+                          shape_masks) < 0) {
+        std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
+        return -1;
+    }
+    if (settings->mask_bitmap != nullptr &&
+        read_mask_bitmap(settings->mask_bitmap, masks, shapes->tile_width, shapes->tile_height,
+                         sheet_tiles_per_row, sheet_tile_rows) < 0) {
+        std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
+        return -1;
+    }
+    return 0;
+}
 
 int run_sequence(const run_settings* settings) {
     run_buffers run{};

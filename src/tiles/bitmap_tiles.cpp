@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
 #include "png/png_file.h"
+#include "tiles/disk_tiles.h"
 
 // Index 0 black (opaque), index 1 white (transparent).
 const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
@@ -25,6 +26,21 @@ FILE* open_picture(const char* path) {
     return platform_is_regular_file(path) ? platform_fopen(path, "rb") : nullptr;
 }
 
+// A PNG palette has no fourth byte. A 4-bit palette that is the disk's 16 colours gets the
+// disk's fourth bytes back, so that maps drawn from a sheet exported as PNG are the very
+// bytes of maps drawn from the disk.
+void restore_disk_palette(const bitmap_header& header, palette_entry* palette) {
+    if (header.bit_count != 4 || palette == nullptr)
+        return;
+    for (int i = 0; i < 16; ++i) {
+        const palette_entry& disk = disk_palette[i];
+        if (palette[i].blue != disk.blue || palette[i].green != disk.green ||
+            palette[i].red != disk.red)
+            return;
+    }
+    std::memcpy(palette, disk_palette, sizeof disk_palette);
+}
+
 // Opens and reads a whole picture, PNG or BMP by its signature, into the slots; alpha_slot
 // (or null) receives a PNG's alpha plane when the picture has one. Prints the reader's lines
 // on failure.
@@ -36,8 +52,12 @@ bool read_picture(const char* path, bitmap_header* header, palette_entry** palet
         return false;
     }
     // The PNG reader's line carries libpng's reason; the caller's line names the file.
-    if (stream_is_png(file.get()))
-        return read_png(file.get(), header, palette, pixels, alpha_slot) == 0;
+    if (stream_is_png(file.get())) {
+        if (read_png(file.get(), header, palette, pixels, alpha_slot) < 0)
+            return false;
+        restore_disk_palette(*header, *palette);
+        return true;
+    }
     if (read_bitmap(file.get(), header, palette, pixels, 0) < 0) {
         std::printf("error: read '%s'\n", path);
         return false;

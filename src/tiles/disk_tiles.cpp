@@ -38,10 +38,7 @@ const palette_entry mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 255}};
 namespace {
 
 constexpr int sheet_pixel_count = disk_sheet_width * disk_sheet_height;  // 163840
-constexpr int plane_count = 4;
 constexpr int bytes_per_plane_row = disk_tile_size / 8;
-// The planes of a tile in file order, as the colour bit each one sets.
-constexpr uint8_t plane_colour_bits[plane_count] = {8, 1, 2, 4};
 
 // Each plane byte spreads into eight pixel bytes of 0 or 1, leftmost pixel (bit 7) first;
 // times the plane's colour bit, one 64-bit OR sets the bit in eight pixels at once.
@@ -57,8 +54,8 @@ constexpr std::array<uint64_t, 256> make_spread_table() {
 constexpr std::array<uint64_t, 256> spread_bits = make_spread_table();
 
 void decode_tile(uint8_t* sheet_pixels, const uint8_t* source, int sheet_row, int sheet_column) {
-    for (int plane = 0; plane < plane_count; ++plane) {
-        const uint64_t colour_bit = plane_colour_bits[plane];
+    for (int plane = 0; plane < disk_tile_planes; ++plane) {
+        const uint64_t colour_bit = disk_plane_colour_bits[plane];
         for (int y = 0; y < disk_tile_size; ++y) {
             uint8_t* destination = sheet_pixels +
                                    (sheet_row * disk_tile_size + y) * disk_sheet_width +
@@ -93,10 +90,13 @@ void set_geometry(tile_sheet* sheet, int bit_count) {
 
 }  // namespace
 
-void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file) {
-    // Never more tiles than the data holds or than fit below the file's first grid row.
+int tile_file_tiles(const tile_file* file) {
     const int room = std::max(0, (sheet_tile_rows - file->first_row) * sheet_tiles_per_row);
-    const int tiles = std::min({file->tile_count, file->size / disk_tile_bytes, room});
+    return std::max(0, std::min({file->tile_count, file->size / disk_tile_bytes, room}));
+}
+
+void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file) {
+    const int tiles = tile_file_tiles(file);
     for (int k = 0; k < tiles; ++k) {
         decode_tile(sheet_pixels, file->data + k * disk_tile_bytes,
                     file->first_row + k / sheet_tiles_per_row, k % sheet_tiles_per_row);

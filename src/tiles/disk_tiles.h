@@ -12,6 +12,10 @@ constexpr int disk_tile_size = 32;
 constexpr int disk_sheet_width = disk_tile_size * sheet_tiles_per_row;  // 512
 constexpr int disk_sheet_height = disk_tile_size * sheet_tile_rows;     // 320
 constexpr int disk_tile_bytes = 512;  // four planes of 32 rows of 4 bytes
+constexpr int disk_tile_planes = 4;
+// The planes of a tile in file order, as the colour bit each one sets: the see-through bit
+// first, then the three colour bits.
+constexpr uint8_t disk_plane_colour_bits[disk_tile_planes] = {8, 1, 2, 4};
 
 struct tile_file {
     const char* name;
@@ -44,5 +48,8 @@ int read_shapes_from_volume(const fat_volume* volume, const char* image_path, ti
 // The same from the image file, opened for this read alone.
 int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_sheet* shapes,
                           tile_sheet* masks);
+// The tiles of the file that are read: never more than the data holds or than fit below the
+// file's first grid row.
+int tile_file_tiles(const tile_file* file);
 // ORs the tiles of one file into a 512 x 320 sheet of one byte per pixel.
 void decode_tile_file(uint8_t* sheet_pixels, const tile_file* file);

@@ -68,6 +68,15 @@ int main() {
                   platform_is_regular_file(c.path) == c.regular_file &&
                   platform_is_directory(c.path) == c.directory);
     }
+    // One file however it is named: other case, other separators, "..", a hard link.
+    check("same file by other spellings", platform_same_file("file", "FILE") &&
+                                              platform_same_file("file", ".\\folder\\..\\file") &&
+                                              platform_same_file("file", "./file"));
+    check("hard link is the same file",
+          CreateHardLinkA("hard", "file", nullptr) != 0 && platform_same_file("hard", "file"));
+    check("different or missing files differ", !platform_same_file("file", "folder") &&
+                                                   !platform_same_file("file", "missing") &&
+                                                   !platform_same_file("missing", "missing"));
     check("separators", platform_is_path_separator('\\') && platform_is_path_separator('/') &&
                             !platform_is_path_separator(':'));
 
