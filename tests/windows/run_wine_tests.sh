@@ -193,6 +193,9 @@ ok status of 'C:\'
 ok status of 'missing'
 ok status of 'missing\'
 ok status of 'folder\missing'
+ok same file by other spellings
+ok hard link is the same file
+ok different or missing files differ
 ok separators
 ok replace over an existing file
 ok replace to a new name
@@ -453,7 +456,7 @@ run_both path_japanese_missing_disk 1 "open error 'ディスク/無い.fdi'" 0 "
 echo "== paths done after $((SECONDS - started)) s"
 
 # --- --save-disk: the new disk image, byte for byte ----------------------------------------
-if "$linux_exe" --save-disk 2>/dev/null | grep -q "no disk image filename to save"; then
+if [ "$("$linux_exe" --save-disk </dev/null || true)" = "error: no disk image filename to save" ]; then
     both_args --save-disk saved.fdi --verbose
     run_both save_disk 0 "wrote 'saved.fdi'" 0 ""
     both_args --save-disk saved.fdi --png
@@ -510,6 +513,9 @@ else
     run_both own_png_sheets_tiled 0 "" 2 ""
     both_args -s sheets/u2.shapes.png --scale 2 --map Legends
     run_both own_png_shapes_bmp_maps 0 "" 1 ""
+    # The PNG sheets encoded back into the tile files of a new disk image.
+    both_args -s sheets/u2.shapes.png -m sheets/u2.masks.png --save-disk saved.fdi --verbose
+    run_both save_disk_png_sheets 0 "wrote 'saved.fdi'" 0 ""
 
     # Every file of the Tiled export follows the overwrite question.
     for side in linux windows; do
@@ -557,6 +563,8 @@ PY
         run_both user_rgb_png_sheets 0 "" 33 ""
         both_args -s user/u2.shapes.png -m user/u2.masks.png
         run_both user_rgb_png_sheets_bmp_maps 0 "" 31 ""
+        both_args -s user/u2.shapes.png -m user/u2.masks.png --save-disk saved.fdi --verbose
+        run_both user_rgb_png_sheets_save_disk 0 "wrote 'saved.fdi'" 0 ""
         both_args -s bad/small.png
         run_both bad_png_size 1 "error: illegal shape bitmap size" 0 ""
         both_args -s sheets/u2.shapes.png -m bad/small.png
