@@ -20,8 +20,10 @@ cmake --build "$build" -j2 --target fuzz_make_seeds \
 "$build/fuzz/fuzz_make_seeds" "$build/seeds" >/dev/null
 mkdir -p "$build/artifacts"
 
-shared_bmp=../shared/testdata/bmp
-shared_png=../shared/testdata/png
+# The shared corpus, as VORNAKEST_TESTDATA_DIR names it for CMake.
+testdata=${VORNAKEST_TESTDATA_DIR:-../shared/testdata}
+shared_bmp=$testdata/bmp
+shared_png=$testdata/png
 
 # Replays, then fuzzes one target; its lines go to BUILD/artifacts/TARGET.log.
 fuzz_one() {

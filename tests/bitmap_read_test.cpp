@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,65 @@ TEST(ReadBitmap, FailuresPrintTheirLines) {
     EXPECT_EQ(result, -3);
     EXPECT_EQ(printed, "");
     EXPECT_EQ(ftell(stream.get()), 0);
+}
+
+// Lines a read prints: warnings of the header check, then, for a refusal, one error line
+// ending in read_bitmap's own.
+bool only_warnings(const std::string& printed) {
+    return std::regex_match(printed, std::regex("(warning: [^\n]+\n)*"));
+}
+bool warnings_then_refusal(const std::string& printed) {
+    return std::regex_match(printed, std::regex("(warning: [^\n]+\n)*"
+                                                "(error: check_bitmap_header\\(\\) - [^\n]+\n)?"
+                                                "error: read_bitmap\\(\\) - [^\n]+\n"));
+}
+
+// The sweep the PNG reader has too: every shorter file, and every byte changed, each either a
+// picture or a refusal with its lines, never more memory read or written than the file holds
+// (the sanitized build checks that).
+TEST(ReadBitmap, EveryShorterFileAndEveryChangedByteIsAPictureOrARefusal) {
+    for (const int bit_count : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bit_count);
+        const uint32_t width = 5, height = 3;
+        const std::vector<uint8_t> good =
+            reference_bmp(reference_header(width, height, bit_count),
+                          bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{},
+                          sample_pixels(width, height, bit_count, 7));
+        for (size_t length = 0; length < good.size(); ++length) {
+            SCOPED_TRACE("length " + std::to_string(length));
+            read_outcome read;
+            read_bytes(std::vector<uint8_t>(good.begin(), good.begin() + length), &read);
+            EXPECT_EQ(read.result, bitmap_failed);
+            EXPECT_TRUE(warnings_then_refusal(read.printed)) << read.printed;
+        }
+        int pictures = 0;
+        int refusals = 0;
+        for (size_t i = 0; i < good.size(); ++i) {
+            SCOPED_TRACE("byte " + std::to_string(i));
+            std::vector<uint8_t> changed = good;
+            changed[i] ^= 0xA5;
+            read_outcome read;
+            read_bytes(changed, &read);
+            if (read.result == 0) {
+                ++pictures;
+                EXPECT_TRUE(only_warnings(read.printed)) << read.printed;
+                ASSERT_NE(read.pixels, nullptr);
+                // A picture read is one the header describes, whose rows the file held.
+                const uint64_t rows =
+                    uint64_t{read.header.height} * static_cast<uint64_t>(bitmap_row_size(
+                                                       read.header.width, read.header.bit_count));
+                EXPECT_LE(read.header.data_offset + rows, changed.size());
+            } else {
+                ++refusals;
+                EXPECT_TRUE(read.result == bitmap_failed || read.result == bitmap_memory_exhausted)
+                    << read.result;
+                EXPECT_TRUE(warnings_then_refusal(read.printed)) << read.printed;
+            }
+        }
+        // A changed pixel or palette byte still reads; a changed signature does not.
+        EXPECT_GT(pictures, 0);
+        EXPECT_GT(refusals, 0);
+    }
 }
 
 TEST(ReadBitmapHeader, RefusesShortOrUnsignedFilesSilently) {

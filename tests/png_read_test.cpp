@@ -309,8 +309,8 @@ bool has_chunk(const std::vector<uint8_t>& file, const char* type) {
 }
 
 TEST(PngRead, CorpusDecodesAsPillowDecodesOrIsRefusedWithOneLine) {
-    const std::filesystem::path corpus = std::filesystem::path(SHARED_TESTDATA_DIR) / "png";
-    if (!std::filesystem::exists(corpus / "manifest.tsv"))
+    const std::filesystem::path corpus = shared_png_corpus();
+    if (corpus.empty())
         GTEST_SKIP() << "no shared PNG corpus";
     const std::string python = python_with_pillow();
     if (python.empty())

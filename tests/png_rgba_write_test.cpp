@@ -11,26 +11,12 @@
 #include "bitmap/bitmap_file.h"
 #include "bmp_fixtures.h"
 #include "png/png_file.h"
+#include "png_fixtures.h"
 #include "test_support.h"
 
 namespace {
 
 const std::string pillow_script = std::string(SOURCE_DIR) + "/tests/scripts/tiled_pillow.py";
-
-// Writes the picture with write_png, or with write_png_rgba when clear is not null; 0 or
-// their result.
-int write_file(const std::filesystem::path& path, uint32_t width, uint32_t height, int bit_count,
-               const palette_entry* palette, const uint8_t* pixels, const uint8_t* clear) {
-    bitmap_header header;
-    if (make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)) < 0)
-        return -100;
-    FILE* stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr)
-        return -101;
-    const int result = clear != nullptr ? write_png_rgba(stream, &header, palette, pixels, clear)
-                                        : write_png(stream, &header, palette, pixels);
-    return std::fclose(stream) == 0 ? result : -102;
-}
 
 TEST(PngRgbaWrite, ColoursOfWritePngWithAlphaFromTheClearPlane) {
     const std::string python = python_with_pillow();
@@ -47,11 +33,11 @@ TEST(PngRgbaWrite, ColoursOfWritePngWithAlphaFromTheClearPlane) {
         const std::vector<palette_entry> palette =
             bit_count <= 8 ? sample_palette(bit_count) : std::vector<palette_entry>{};
         const palette_entry* colours = palette.empty() ? nullptr : palette.data();
-        ASSERT_EQ(write_file(dir / "plain.png", width, height, bit_count, colours, pixels.data(),
-                             nullptr),
+        ASSERT_EQ(write_picture_file(dir / "plain.png", width, height, bit_count, colours,
+                                     pixels.data(), picture_writer::png),
                   0);
-        ASSERT_EQ(write_file(dir / "rgba.png", width, height, bit_count, colours, pixels.data(),
-                             clear.data()),
+        ASSERT_EQ(write_picture_file(dir / "rgba.png", width, height, bit_count, colours,
+                                     pixels.data(), picture_writer::png_rgba, clear.data()),
                   0);
         const std::vector<uint8_t> header = read_file_bytes(dir / "rgba.png");
         ASSERT_GE(header.size(), 26u);

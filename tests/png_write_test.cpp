@@ -16,6 +16,7 @@
 #include "bmp_fixtures.h"
 #include "demo_content.h"
 #include "png/png_file.h"
+#include "png_fixtures.h"
 #include "test_support.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
@@ -29,20 +30,6 @@ std::string to_hex(const std::vector<uint8_t>& bytes) {
     std::string hex;
     for (uint8_t b : bytes) hex += {digits[b >> 4], digits[b & 15]};
     return hex.empty() ? "-" : hex;
-}
-
-// Writes the picture with write_png, or with write_bitmap when as_bmp; 0 or their result.
-int write_picture(const std::filesystem::path& path, uint32_t width, uint32_t height, int bit_count,
-                  const palette_entry* palette, const uint8_t* pixels, bool as_bmp) {
-    bitmap_header header;
-    if (make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)) < 0)
-        return -100;
-    FILE* stream = std::fopen(path.c_str(), "wb");
-    if (stream == nullptr)
-        return -101;
-    const int result = as_bmp ? write_bitmap(stream, &header, palette, pixels)
-                              : write_png(stream, &header, palette, pixels);
-    return std::fclose(stream) == 0 ? result : -102;
 }
 
 // One line of output per file from a command run over the names.
@@ -131,11 +118,11 @@ TEST(PngWrite, PillowAndImageMagickDecodeThePixelsAndPaletteOfTheBmp) {
             if (bit_count <= 8)
                 p.palette = sample_palette(bit_count);
             for (bool as_bmp : {false, true}) {
-                ASSERT_EQ(
-                    write_picture(dir / (p.name + (as_bmp ? ".bmp" : ".png")), p.width, p.height,
-                                  bit_count, p.palette.empty() ? nullptr : p.palette.data(),
-                                  p.pixels.data(), as_bmp),
-                    0);
+                ASSERT_EQ(write_picture_file(
+                              dir / (p.name + (as_bmp ? ".bmp" : ".png")), p.width, p.height,
+                              bit_count, p.palette.empty() ? nullptr : p.palette.data(),
+                              p.pixels.data(), as_bmp ? picture_writer::bmp : picture_writer::png),
+                          0);
             }
             // The header says what the pixels are: palette of the same depth, or 8-bit RGB.
             const std::vector<uint8_t> png = read_file_bytes(dir / (p.name + ".png"));
@@ -247,8 +234,9 @@ TEST(PngWrite, NoLargerThanPillowsDefaultEncoderMakesOfTheBmp) {
     const auto write_both = [&](const std::string& name, int bit_count,
                                 const palette_entry* palette, const uint8_t* pixels) {
         for (bool as_bmp : {false, true})
-            ASSERT_EQ(write_picture(dir / (name + (as_bmp ? ".bmp" : ".png")), width, height,
-                                    bit_count, palette, pixels, as_bmp),
+            ASSERT_EQ(write_picture_file(dir / (name + (as_bmp ? ".bmp" : ".png")), width, height,
+                                         bit_count, palette, pixels,
+                                         as_bmp ? picture_writer::bmp : picture_writer::png),
                       0);
         names.push_back(name);
     };

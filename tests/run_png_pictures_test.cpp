@@ -75,8 +75,8 @@ void expect_same_files(const fs::path& a, const fs::path& b) {
 // rows) and as a mask picture; then the part the grid uses, re-saved by Pillow in the same
 // mode, as both. Every sheet the runs write is compared with Pillow's decoding of the file.
 TEST(RunPngPictures, CorpusThroughShapeAndMaskPictures) {
-    const fs::path corpus = fs::path(SHARED_TESTDATA_DIR) / "png";
-    if (!fs::exists(corpus / "manifest.tsv"))
+    const fs::path corpus = shared_png_corpus();
+    if (corpus.empty())
         GTEST_SKIP() << "no shared PNG corpus";
     const std::string python = python_with_pillow();
     if (python.empty())

@@ -6,13 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bitmap/bitmap_layout.h"
 #include "bitmap/bitmap_rows.h"
 #include "bitmap/palette.h"
-
-// Results of the bitmap operations.
-constexpr int bitmap_failed = -1;            // bad header, bad bit count, incomplete read or write
-constexpr int bitmap_memory_exhausted = -2;  // a buffer could not be allocated
-constexpr int bitmap_no_pixel_slot = -3;     // read_bitmap was given no place for the pixels
 
 // The BMP file header and information header in file order, without the "BM" signature
 // at +0. Each field's byte offset in the file; every number is stored little-endian.
@@ -34,35 +30,7 @@ struct bitmap_header {
     uint32_t colors_important;   // +50
 };
 // +54 the palette (1, 4 and 8 bits), then at data_offset the rows, bottom row first, each
-// padded to bitmap_row_size().
-constexpr int bitmap_header_length = 54;
-
-// Palette entries of a file: 2, 16 and 256 at 1, 4 and 8 bits, none at 16, 24 and 32.
-constexpr int bitmap_palette_entries(int bit_count) {
-    return bit_count == 1 || bit_count == 4 || bit_count == 8 ? 1 << bit_count : 0;
-}
-
-// Bytes of one file row: its packed pixels rounded up to a multiple of 4. Computed in 64
-// bits so that no width overflows; bitmap_failed for a bit count other than 1, 4, 8, 16,
-// 24 and 32. The divisions round toward zero, so a negative width (the header check reads
-// the width field as signed) gives a row of 0 or fewer bytes.
-int64_t bitmap_row_size(int64_t width, int bit_count);
-
-// Offset of the first pixel byte: the headers, then the palette.
-constexpr uint32_t bitmap_data_offset(int bit_count) {
-    return bitmap_header_length +
-           bitmap_palette_entries(bit_count) * uint32_t{sizeof(palette_entry)};
-}
-
-// The size fields a header carries for a picture. data_size and file_size are unsigned
-// 32-bit fields: for pictures beyond 4 GiB they wrap, as they do in the file (the reader
-// refuses such pictures). The bit count must be supported.
-struct bitmap_size_fields {
-    uint32_t data_offset;
-    uint32_t data_size;
-    uint32_t file_size;
-};
-bitmap_size_fields bitmap_sizes(int64_t width, uint32_t height, int bit_count);
+// padded to bitmap_row_size(); bitmap_layout.h has the sizes.
 
 // Fills every field for a picture. 0, or bitmap_failed for an unsupported bit count (the
 // three size fields are then left as they were).

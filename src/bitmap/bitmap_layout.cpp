@@ -1,6 +1,4 @@
-// The sizes of the BMP layout: file rows and the header's size fields.
-#include "bitmap/bitmap_file.h"
-#include "bitmap/bitmap_rows.h"
+#include "bitmap/bitmap_layout.h"
 
 int64_t bitmap_packed_row_bytes(int64_t width, int bit_count) {
     switch (bit_count) {
@@ -28,4 +26,17 @@ bitmap_size_fields bitmap_sizes(int64_t width, uint32_t height, int bit_count) {
     sizes.data_size = static_cast<uint32_t>(row_size * height);
     sizes.file_size = sizes.data_size + sizes.data_offset;
     return sizes;
+}
+
+bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count) {
+    constexpr uint64_t limit = UINT32_MAX;
+    if (width > INT32_MAX)
+        return false;
+    // Comparing by division keeps the checks themselves from overflowing.
+    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
+    if (height != 0 && row_bytes > limit / height)
+        return false;
+    const uint64_t pixel_row_bytes =
+        uint64_t{width} * static_cast<uint64_t>(bitmap_bytes_per_pixel(bit_count));
+    return height == 0 || pixel_row_bytes <= limit / height;
 }

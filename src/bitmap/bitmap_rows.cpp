@@ -76,19 +76,6 @@ void unpack_4bit(const uint8_t* in, uint32_t width, uint8_t* pixels) {
 
 }  // namespace
 
-bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count) {
-    constexpr uint64_t limit = UINT32_MAX;
-    if (width > INT32_MAX)
-        return false;
-    // Comparing by division keeps the checks themselves from overflowing.
-    const auto row_bytes = static_cast<uint64_t>(bitmap_row_size(width, bit_count));
-    if (height != 0 && row_bytes > limit / height)
-        return false;
-    const uint64_t pixel_row_bytes =
-        uint64_t{width} * static_cast<uint64_t>(bitmap_bytes_per_pixel(bit_count));
-    return height == 0 || pixel_row_bytes <= limit / height;
-}
-
 void pack_bitmap_row(const uint8_t* pixels, uint32_t width, int bit_count, uint8_t* file_row) {
     const auto packed = static_cast<size_t>(bitmap_packed_row_bytes(width, bit_count));
     switch (bit_count) {

@@ -5,30 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// True for 1, 4, 8, 16, 24 and 32 bits per pixel.
-constexpr bool bitmap_bit_count_supported(int bit_count) {
-    return bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 16 ||
-           bit_count == 24 || bit_count == 32;
-}
-
-// Bytes of a file row before its padding (bitmap_row_size() adds the padding). The bit
-// count must be supported.
-int64_t bitmap_packed_row_bytes(int64_t width, int bit_count);
+#include "bitmap/bitmap_layout.h"
 
 // How the rows handed to a writer lie in memory: one byte a pixel at 1, 4 and 8 bits (the
 // memory layout of the pictures), or already packed as the file stores them, without the
 // padding (two pixels a byte at 4 bits, eight at 1 bit); at 8 bits and more the two agree.
 enum class row_layout { pixels, packed };
-
-// Bytes per pixel in a pixel buffer: 1 at 1, 4 and 8 bits, else bit_count / 8.
-constexpr int bitmap_bytes_per_pixel(int bit_count) {
-    return (bit_count + 7) / 8;
-}
-
-// True when the file's pixel data (row size x height) and the pixel buffer
-// (bytes per pixel x width x height) both fit in 32 bits and the width in 31. The bit
-// count must be supported.
-bool bitmap_size_fits(uint32_t width, uint32_t height, int bit_count);
 
 // Packs one memory row of width pixels into file_row, padding bytes (zero) included.
 // The bit count must be supported.

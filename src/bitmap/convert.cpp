@@ -67,9 +67,8 @@ int source_index(int byte, int bit_count) {
 
 colour load_direct(const uint8_t* pixel, int bytes_per_pixel) {
     if (bytes_per_pixel == 2) {
-        const unsigned value = load_le16(pixel);
-        return {widen_5bit((value >> 10) & 31), widen_5bit((value >> 5) & 31),
-                widen_5bit(value & 31)};
+        const rgb_555 c = decode_555(pixel);
+        return {c.red, c.green, c.blue};
     }
     return {pixel[2], pixel[1], pixel[0]};
 }

@@ -5,6 +5,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "bitmap/palette.h"
+#include "bytes/little_endian.h"
 
 // 0, bitmap_failed (null buffer or slot, unsupported bit count, missing 4/8-bit palette,
 // a size that does not fit) or bitmap_memory_exhausted. The target buffer in the slot
@@ -19,6 +20,18 @@ int convert_bit_count(int width, int height, int source_bit_count,
 // of the 32 values).
 constexpr uint8_t widen_5bit(unsigned x) {
     return static_cast<uint8_t>((x << 3) | (x >> 2));
+}
+
+// The red, green and blue of a 16-bit pixel (5-5-5, little-endian, red highest), each channel
+// widened by widen_5bit.
+struct rgb_555 {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+constexpr rgb_555 decode_555(const uint8_t* pixel) {
+    const uint32_t value = load_le16(pixel);
+    return {widen_5bit((value >> 10) & 31), widen_5bit((value >> 5) & 31), widen_5bit(value & 31)};
 }
 
 // Index of the entry nearest to the colour (squared distance in red, green, blue;

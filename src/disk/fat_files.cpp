@@ -12,8 +12,18 @@ namespace {
 
 constexpr int packed_name_length = 11;
 constexpr int32_t last_data_cluster = 0xFEF;  // 0xFF0 and above are reserved, bad and end marks
-constexpr uint8_t deleted_mark = 0xE5;
-constexpr uint8_t escaped_deleted_mark = 0x05;
+// What chain_sector returns for a cluster it cannot give a sector for.
+constexpr int32_t illegal_cluster = -1;         // no data cluster: below 2, or a mark
+constexpr int32_t cluster_without_sector = -2;  // a data cluster beyond the volume
+
+// The first sector of a cluster of a file's or a folder's chain, its number checked here
+// once for every caller; or illegal_cluster, or cluster_without_sector.
+int32_t chain_sector(const fat_volume* volume, int32_t cluster) {
+    if (cluster < 2 || cluster > last_data_cluster)
+        return illegal_cluster;
+    const int32_t sector = fat_cluster_to_sector(volume, cluster);
+    return sector == -1 ? cluster_without_sector : sector;
+}
 
 // Copies up to limit characters of text into out, stopping at the end or at a '.';
 // blank-fills the rest. Returns the first character not taken.
@@ -54,12 +64,12 @@ int transfer_chain(const fat_volume* volume, int32_t first_cluster, uint8_t* buf
     int32_t remaining = count;
     int32_t cluster = first_cluster;
     while (remaining > 0) {
-        if (cluster < 2 || cluster > last_data_cluster) {
+        int32_t sector = chain_sector(volume, cluster);
+        if (sector == illegal_cluster) {
             std::printf("illegal cluster 0x%X\n", static_cast<unsigned>(cluster));
             return -1;
         }
-        int32_t sector = fat_cluster_to_sector(volume, cluster);
-        if (sector == -1) {
+        if (sector == cluster_without_sector) {
             std::printf("can't get sector from cluster 0x%X\n", static_cast<unsigned>(cluster));
             return -1;
         }
@@ -121,10 +131,8 @@ int fat_pack_name(char packed[12], const char* name) {
         std::memset(packed + 8, ' ', 3);
     }
     packed[packed_name_length] = '\0';
-    // A stored first byte 0xE5 marks a deleted entry, so such names are kept as 0x05.
-    if (static_cast<uint8_t>(packed[0]) == deleted_mark) {
-        packed[0] = static_cast<char>(escaped_deleted_mark);
-    }
+    if (static_cast<uint8_t>(packed[0]) == fat_deleted_mark)
+        packed[0] = static_cast<char>(fat_escaped_deleted_mark);
     return *rest == '\0' ? 0 : -1;
 }
 
@@ -132,8 +140,8 @@ const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int
                               const char* packed_name, int ignore_case) {
     const fat_geometry& g = volume->geometry;
     const bool is_root = dir_cluster < 2;
-    int32_t sector = is_root ? g.root_dir_sector : fat_cluster_to_sector(volume, dir_cluster);
-    if (sector == -1)
+    int32_t sector = is_root ? g.root_dir_sector : chain_sector(volume, dir_cluster);
+    if (sector < 0)
         return nullptr;
     const int32_t entries_per_sector = g.bytes_per_sector / fat_entry_length;
     int32_t budget = max_entries;
@@ -158,10 +166,8 @@ const uint8_t* fat_find_entry(const fat_volume* volume, int32_t dir_cluster, int
             if (--clusters_left <= 0)
                 return nullptr;
             cluster = fat_next_cluster(volume, cluster);
-            if (cluster < 2 || cluster > last_data_cluster)
-                return nullptr;
-            sector = fat_cluster_to_sector(volume, cluster);
-            if (sector == -1)
+            sector = chain_sector(volume, cluster);
+            if (sector < 0)
                 return nullptr;
         }
     }

@@ -15,6 +15,10 @@ constexpr int fat_entry_cluster_offset = 26;    // 16 bits
 constexpr int fat_entry_size_offset = 28;       // 32 bits
 constexpr int fat_entry_length = 32;
 constexpr int fat_attribute_directory = 0x10;
+// A first name byte 0xE5 marks a deleted entry, so a name that begins with 0xE5 is stored
+// with 0x05 in its place.
+constexpr uint8_t fat_deleted_mark = 0xE5;
+constexpr uint8_t fat_escaped_deleted_mark = 0x05;
 
 // Packs text into 11 blank-padded bytes and a NUL. 0, or -1 when it does not fit 8.3.
 int fat_pack_name(char packed[12], const char* name);

@@ -8,8 +8,6 @@
 namespace {
 
 constexpr uint8_t entry_never_used = 0x00;
-constexpr uint8_t entry_deleted = 0xE5;
-constexpr uint8_t entry_stands_for_e5 = 0x05;
 constexpr uint8_t attribute_volume_label = 0x08;
 constexpr uint8_t attribute_long_name = 0x0F;  // read-only, hidden, system and label together
 
@@ -30,8 +28,8 @@ char* append_trimmed(char* out, const uint8_t* bytes, int count) {
 void format_entry_name(char text[13], const uint8_t* entry) {
     uint8_t base[8];
     for (int i = 0; i < 8; ++i) base[i] = entry[fat_entry_name_offset + i];
-    if (base[0] == entry_stands_for_e5)
-        base[0] = entry_deleted;
+    if (base[0] == fat_escaped_deleted_mark)
+        base[0] = fat_deleted_mark;
     char* end = append_trimmed(text, base, 8);
     const uint8_t* extension = entry + fat_entry_name_offset + 8;
     if (extension[0] != ' ' || extension[1] != ' ' || extension[2] != ' ') {
@@ -56,7 +54,7 @@ int fat_volume_list_root(const fat_volume* volume) {
             break;
         const uint8_t* entry = volume->image + at;
         const uint8_t attributes = entry[fat_entry_attribute_offset];
-        if (entry[0] == entry_never_used || entry[0] == entry_deleted)
+        if (entry[0] == entry_never_used || entry[0] == fat_deleted_mark)
             continue;
         if (attributes == attribute_long_name)
             continue;

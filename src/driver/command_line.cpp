@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/decimal_text.h"
 #include "driver/disk_listing.h"
 #include "driver/disk_save.h"
 #include "driver/map_choice.h"
@@ -116,23 +117,6 @@ void set_defaults(run_settings* settings) {
     settings->scale = 1;
 }
 
-// A number written with decimal digits only, from 0 to largest. Checked digit by digit, so
-// that no long number can wrap around to a small one.
-bool parse_number(const char* text, uint32_t largest, uint32_t* number) {
-    if (*text == '\0')
-        return false;
-    uint32_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        value = value * 10 + static_cast<uint32_t>(*c - '0');
-        if (value > largest)
-            return false;
-    }
-    *number = value;
-    return true;
-}
-
 // The scale of --scale, 1 to largest_scale; each kind of mistake gets its own line. 0, or
 // -1 after the line.
 int parse_scale(const char* text, int* scale) {
@@ -140,31 +124,138 @@ int parse_scale(const char* text, int* scale) {
         std::puts("error: empty scale");
         return -1;
     }
-    const bool negative = *text == '-';
-    const char* digits = negative ? text + 1 : text;
-    bool all_digits = *digits != '\0';
-    for (const char* c = digits; *c != '\0'; ++c) all_digits = all_digits && *c >= '0' && *c <= '9';
-    if (!all_digits) {
+    decimal_text number;
+    if (!read_decimal(text, largest_scale, &number)) {
         std::printf("error: illegal scale '%s'\n", text);
         return -1;
     }
-    // Digit by digit, stopping past the largest scale, so that no long number wraps around.
-    int value = 0;
-    for (const char* c = digits; *c != '\0' && value <= largest_scale; ++c)
-        value = value * 10 + (*c - '0');
-    if (negative && value != 0) {
+    if (number.negative && (number.too_large || number.value != 0)) {
         std::printf("error: scale '%s' is negative; the smallest is 1\n", text);
         return -1;
     }
-    if (value == 0) {
-        std::printf("error: scale '%s' is too small; the smallest is 1\n", text);
-        return -1;
-    }
-    if (value > largest_scale) {
+    if (number.too_large) {
         std::printf("error: scale '%s' is too large; the largest is %d\n", text, largest_scale);
         return -1;
     }
-    *scale = value;
+    if (number.value == 0) {
+        std::printf("error: scale '%s' is too small; the smallest is 1\n", text);
+        return -1;
+    }
+    *scale = static_cast<int>(number.value);
+    return 0;
+}
+
+// What an option did: the parse goes on, stops with the settings made so far, or stops
+// refused after the option's line.
+enum class option_result { next, stop, refused };
+
+// The effect of one option (and its value, for an option that takes one) on the settings.
+option_result apply_option(const option_row* option, const char* value, run_settings* settings) {
+    switch (option->kind) {
+        case option_kind::disk:
+            settings->disk_image = value;
+            break;
+        case option_kind::shape:
+            settings->shape_bitmap = value;
+            settings->use_bitmap_files = true;
+            break;
+        case option_kind::mask:
+            settings->mask_bitmap = value;
+            settings->use_bitmap_files = true;
+            break;
+        case option_kind::no_mask:
+            settings->no_mask = true;
+            settings->mask_bitmap = nullptr;
+            break;
+        case option_kind::no_shores:
+            settings->no_shores = true;
+            break;
+        case option_kind::no_npcs:
+            settings->no_npcs = true;
+            break;
+        case option_kind::time_doors:
+            settings->time_doors = true;
+            break;
+        case option_kind::overwrite:
+            settings->overwrite = true;
+            break;
+        case option_kind::help:
+            break;  // answered by parse_command_line
+        case option_kind::output_dir:
+            settings->output_dir = value;
+            break;
+        case option_kind::export_sheets:
+            settings->export_sheets = true;
+            break;
+        case option_kind::export_tiled:
+            settings->export_tiled = true;
+            break;
+        case option_kind::map: {
+            // Resolved now, so that a wrong name is refused before anything is read.
+            const int row = find_map_row(value);
+            if (row < 0)
+                return option_result::refused;
+            settings->chosen_maps |= uint32_t{1} << row;
+            break;
+        }
+        case option_kind::no_maps:
+            settings->no_maps = true;
+            break;
+        case option_kind::header_size: {
+            decimal_text number;
+            if (!read_decimal(value, max_header_size, &number) || number.negative ||
+                number.too_large) {
+                std::printf("error: illegal header size '%s'\n", value);
+                return option_result::refused;
+            }
+            settings->header_size = number.value;
+            break;
+        }
+        case option_kind::list:
+            settings->list_only = true;
+            break;
+        case option_kind::verbose:
+            settings->verbose = true;
+            break;
+        case option_kind::version:
+            // Answered at once, like "--help": later arguments are not examined.
+            settings->show_version = true;
+            return option_result::stop;
+        case option_kind::png:
+            settings->png = true;
+            break;
+        case option_kind::scale:
+            if (parse_scale(value, &settings->scale) < 0)
+                return option_result::refused;
+            break;
+        case option_kind::save_disk:
+            settings->save_disk = value;
+            break;
+    }
+    return option_result::next;
+}
+
+// The checks of the options taken together, once every argument is read; not_with_save_disk
+// is the first option given that --save-disk refuses, or null. 0, or 1 after the line that
+// says why.
+int check_option_choices(run_settings* settings, const char* not_with_save_disk) {
+    if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
+        std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
+                    not_with_save_disk);
+        return 1;
+    }
+    if (settings->no_mask)
+        settings->no_shores = true;
+    if (settings->no_maps && !settings->export_sheets && !settings->export_tiled) {
+        std::puts("error: --no-maps writes nothing without --export-sheets or --export-tiled");
+        return 1;
+    }
+    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once, and
+    // one without libpng refuses --png.
+    if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
+        return 1;
+    if (settings->png && require_png_support() < 0)
+        return 1;
     return 0;
 }
 
@@ -225,102 +316,16 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
         }
         if (not_with_save_disk == nullptr && !goes_with_save_disk(option->kind))
             not_with_save_disk = argument;
-        switch (option->kind) {
-            case option_kind::disk:
-                settings->disk_image = value;
+        switch (apply_option(option, value, settings)) {
+            case option_result::next:
                 break;
-            case option_kind::shape:
-                settings->shape_bitmap = value;
-                settings->use_bitmap_files = true;
-                break;
-            case option_kind::mask:
-                settings->mask_bitmap = value;
-                settings->use_bitmap_files = true;
-                break;
-            case option_kind::no_mask:
-                settings->no_mask = true;
-                settings->mask_bitmap = nullptr;
-                break;
-            case option_kind::no_shores:
-                settings->no_shores = true;
-                break;
-            case option_kind::no_npcs:
-                settings->no_npcs = true;
-                break;
-            case option_kind::time_doors:
-                settings->time_doors = true;
-                break;
-            case option_kind::overwrite:
-                settings->overwrite = true;
-                break;
-            case option_kind::help:
-                break;  // answered above
-            case option_kind::output_dir:
-                settings->output_dir = value;
-                break;
-            case option_kind::export_sheets:
-                settings->export_sheets = true;
-                break;
-            case option_kind::export_tiled:
-                settings->export_tiled = true;
-                break;
-            case option_kind::map: {
-                // Resolved now, so that a wrong name is refused before anything is read.
-                const int row = find_map_row(value);
-                if (row < 0)
-                    return 1;
-                settings->chosen_maps |= uint32_t{1} << row;
-                break;
-            }
-            case option_kind::no_maps:
-                settings->no_maps = true;
-                break;
-            case option_kind::header_size:
-                if (!parse_number(value, max_header_size, &settings->header_size)) {
-                    std::printf("error: illegal header size '%s'\n", value);
-                    return 1;
-                }
-                break;
-            case option_kind::list:
-                settings->list_only = true;
-                break;
-            case option_kind::verbose:
-                settings->verbose = true;
-                break;
-            case option_kind::version:
-                // Answered at once, like "--help": later arguments are not examined.
-                settings->show_version = true;
+            case option_result::stop:
                 return 0;
-            case option_kind::png:
-                settings->png = true;
-                break;
-            case option_kind::scale:
-                if (parse_scale(value, &settings->scale) < 0)
-                    return 1;
-                break;
-            case option_kind::save_disk:
-                settings->save_disk = value;
-                break;
+            case option_result::refused:
+                return 1;
         }
     }
-    if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
-        std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
-                    not_with_save_disk);
-        return 1;
-    }
-    if (settings->no_mask)
-        settings->no_shores = true;
-    if (settings->no_maps && !settings->export_sheets && !settings->export_tiled) {
-        std::puts("error: --no-maps writes nothing without --export-sheets or --export-tiled");
-        return 1;
-    }
-    // A build without libxml2 (or libpng, for the tilesets) refuses the export at once, and
-    // one without libpng refuses --png.
-    if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
-        return 1;
-    if (settings->png && require_png_support() < 0)
-        return 1;
-    return 0;
+    return check_option_choices(settings, not_with_save_disk);
 }
 
 int vornakest_main(int argc, char** argv) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "driver/decimal_text.h"
+
 namespace {
 
 constexpr std::string_view map_name_prefix = "u2.";
@@ -112,16 +114,6 @@ void print_unknown_map(const char* which) {
     std::puts("--list shows the maps' rows and names");
 }
 
-bool all_digits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string_view map_file_stem(const map_entry* entry) {
@@ -142,23 +134,18 @@ int find_map_row(const char* which) {
         std::puts("error: empty map name; --list shows the maps' rows and names");
         return -1;
     }
-    if (text[0] == '-' && all_digits(text.substr(1))) {
-        std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
-                    map_count - 1);
-        return -1;
-    }
-    if (all_digits(text)) {
-        // Digit by digit, stopping past the last row, so that no long number wraps around.
-        int row = 0;
-        for (const char c : text) {
-            row = row * 10 + (c - '0');
-            if (row >= map_count) {
-                std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
-                            map_count - 1);
-                return -1;
-            }
+    decimal_text number;
+    if (read_decimal(text, map_count - 1, &number)) {
+        if (number.negative) {
+            std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
+                        map_count - 1);
+        } else if (number.too_large) {
+            std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
+                        map_count - 1);
+        } else {
+            return static_cast<int>(number.value);
         }
-        return row;
+        return -1;
     }
     for (int row = 0; row < map_count; ++row) {
         if (names_map(text, &map_catalogue[row]))

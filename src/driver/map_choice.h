@@ -6,9 +6,8 @@
 
 #include "maps/map_catalogue.h"
 
-// Catalogue rows as bits: bit r for row r.
+// The rows chosen with --map are bits of a 32-bit set (run_settings::chosen_maps).
 static_assert(map_count < 32);
-constexpr uint32_t every_map = (uint32_t{1} << map_count) - 1;
 
 // "u2.Legends" for "u2.Legends.bmp": a map's file name without the extension.
 std::string_view map_file_stem(const map_entry* entry);

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "disk/scoped_volume.h"
-#include "driver/map_choice.h"
+#include "driver/run_files.h"
 #include "maps/image_buffer.h"
 #include "maps/map_catalogue.h"
 #include "maps/map_data.h"
@@ -21,20 +20,12 @@
 #include "output/row_sink.h"
 #include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
-#include "platform/platform.h"
 #include "png/png_file.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
 
 namespace {
-
-// Where the output files go: the output directory (none: the current one) joined with each
-// name in one buffer made once for the run.
-struct output_paths {
-    malloc_ptr<char> buffer;  // the directory and '/' (or nothing), with room for the longest name
-    size_t prefix_length;     // bytes of the buffer before the file name
-};
 
 // Everything the run allocates; each owner releases its part on every path out of the run.
 struct run_buffers {
@@ -50,98 +41,6 @@ struct run_buffers {
     output_paths paths;
     progress_line progress;  // on standard error, while a map is drawn into its file
 };
-
-// Sets up the output paths for the output directory (none: the current directory).
-// 0, or -1 after printing why.
-int prepare_output_paths(const char* directory, output_paths* paths) {
-    // A missing directory is made later, once the inputs have been read.
-    if (directory != nullptr && *directory == '\0') {
-        std::puts("error: empty output directory name");
-        return -1;
-    }
-    if (directory != nullptr && platform_path_exists(directory) &&
-        !platform_is_directory(directory)) {
-        std::printf("error: output directory '%s' is not a folder\n", directory);
-        return -1;
-    }
-    size_t longest = 0;
-    for (const char* name : {shape_sheet_file_name, mask_sheet_file_name, tiled_tiles_picture,
-                             tiled_tiles_tileset, tiled_overlays_picture, tiled_overlays_tileset}) {
-        if (std::strlen(name) > longest)
-            longest = std::strlen(name);
-    }
-    for (const map_entry& entry : map_catalogue) {
-        if (std::strlen(entry.file_name) > longest)
-            longest = std::strlen(entry.file_name);
-        const size_t tiled_name = map_file_stem(&entry).size() + std::strlen(tiled_map_extension);
-        if (tiled_name > longest)
-            longest = tiled_name;
-    }
-    const size_t length = directory != nullptr ? std::strlen(directory) : 0;
-    // A directory written with a trailing separator gets no second one.
-    const bool add_separator = length > 0 && !platform_is_path_separator(directory[length - 1]);
-    paths->buffer.reset(static_cast<char*>(std::malloc(length + 1 + longest + 1)));
-    if (paths->buffer == nullptr) {
-        std::puts("error: memory exhausted!");
-        return -1;
-    }
-    if (length > 0)
-        std::memcpy(paths->buffer.get(), directory, length);
-    if (add_separator)
-        paths->buffer.get()[length] = '/';
-    paths->prefix_length = length + (add_separator ? 1 : 0);
-    return 0;
-}
-
-// Makes the output directory and its missing parents, if it is not there. Comes after every
-// input has been read and checked, so that a run that fails leaves no new folder. 0 or -1.
-int create_output_directory(const char* directory) {
-    if (directory == nullptr || platform_is_directory(directory))
-        return 0;
-    if (platform_create_directories(directory) < 0) {
-        std::printf("error: can't create output directory '%s'\n", directory);
-        return -1;
-    }
-    return 0;
-}
-
-// The path to write a file of this name to; valid until the next call.
-const char* output_path(output_paths* paths, const char* name) {
-    std::strcpy(paths->buffer.get() + paths->prefix_length, name);
-    return paths->buffer.get();
-}
-
-// The path of a picture, whose name ends in ".bmp", in the run's format: with --png the
-// ending becomes ".png" (of the same length). Valid until the next call.
-const char* picture_path(output_paths* paths, const char* name, bool png) {
-    char* name_in_path = paths->buffer.get() + paths->prefix_length;
-    std::strcpy(name_in_path, name);
-    constexpr size_t ending_length = 4;
-    if (png)
-        std::memcpy(name_in_path + std::strlen(name) - ending_length, ".png", ending_length);
-    return paths->buffer.get();
-}
-
-// The path of a map's Tiled file: its picture's name with the .tmx extension.
-const char* tiled_map_path(output_paths* paths, const map_entry* entry) {
-    const std::string_view stem = map_file_stem(entry);
-    char* name = paths->buffer.get() + paths->prefix_length;
-    std::memcpy(name, stem.data(), stem.size());
-    std::strcpy(name + stem.size(), tiled_map_extension);
-    return paths->buffer.get();
-}
-
-// The run's line after an exported file: its failure, or with --verbose that it was written.
-// 0, or -1 when it failed.
-int report_export(const run_settings* settings, const char* path, int result) {
-    if (result < 0) {
-        std::printf("error: write Tiled file '%s'\n", path);
-        return -1;
-    }
-    if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
-    return 0;
-}
 
 // Writes the opaque tileset and, when a mask is in use, the see-through one: picture and
 // .tsx each. 0 or -1.
@@ -165,24 +64,6 @@ int export_tilesets(const run_settings* settings, run_buffers* run) {
     path = output_path(&run->paths, tiled_overlays_tileset);
     return report_export(settings, path,
                          write_tileset_file(path, shapes, true, settings->overwrite));
-}
-
-picture_format format_of(const run_settings* settings) {
-    return settings->png ? picture_format::png : picture_format::bmp;
-}
-
-// The run's line for the file at path, which write_sheet_picture or write_map_file returned
-// `written` for. 0, or -1 when the file was not written.
-int report_output(const run_settings* settings, const char* path, int written) {
-    if (written < 0) {
-        std::printf(
-            settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
-            path);
-        return -1;
-    }
-    if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
-    return 0;
 }
 
 // Writes one tile sheet under its file name with the overwrite question. 0, or -1 after the
@@ -302,13 +183,17 @@ int export_tiled_maps(const run_settings* settings, run_buffers* run, const draw
 }
 
 // Maps of 4-bit tiles are drawn from the tiles packed as the files store them (without them,
-// for other sheets, scaled maps or lack of memory, each band is packed as it is written). The
-// maps are the last to read the sheets (the Tiled files are written), and from packed tiles
-// they need only the sheets' sizes and palette: their pixels go, so that the packed copy costs
-// no memory.
-void pack_tiles_for_maps(const run_settings* settings, run_buffers* run) {
-    if (settings->scale != 1 || !pack_map_tiles(&run->packed, run->shapes.get(), run->masks.get()))
-        return;
+// for other sheets, scaled maps or lack of memory, each band is packed as it is written).
+// True when the tiles were packed.
+bool pack_tiles_for_maps(const run_settings* settings, run_buffers* run) {
+    return settings->scale == 1 &&
+           pack_map_tiles(&run->packed, run->shapes.get(), run->masks.get());
+}
+
+// From packed tiles the maps need only the sheets' sizes and palette, and the maps are the
+// last to read the sheets (the Tiled files are written): their pixels go, so that the packed
+// copy costs no memory.
+void release_sheet_pixels(run_buffers* run) {
     for (tile_sheet* sheet : {run->shapes.get(), run->masks.get()}) {
         std::free(sheet->pixels);
         sheet->pixels = nullptr;
@@ -364,7 +249,6 @@ int next_chosen_map(const run_settings* settings, int row) {
 // writes into its file in turn. Everything the user sees (questions, lines, files) comes
 // from this thread in catalogue order; a map the second thread could not make is made here.
 int write_maps(const run_settings* settings, run_buffers* run, const draw_options* draw) {
-    pack_tiles_for_maps(settings, run);
     const output_options output{format_of(settings), settings->overwrite, settings->scale};
     ahead_work work{settings, run, *draw, {}, nullptr};
     std::optional<second_thread> helper;
@@ -443,14 +327,19 @@ int run_sequence(const run_settings* settings) {
     const bool draw = !settings->no_maps;
     // Every input read and checked before the first file is written; then in this order:
     // sheets, tilesets, the maps' Tiled files, the maps' pictures.
-    const bool done =
+    const bool ready =
         prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 && (!draw || size_picture(settings, &run) == 0) &&
         (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         create_output_directory(settings->output_dir) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&
         (!settings->export_tiled || export_tilesets(settings, &run) == 0) &&
-        (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0) &&
-        (!draw || write_maps(settings, &run, &options) == 0);
-    return done ? 0 : 1;
+        (!settings->export_tiled || export_tiled_maps(settings, &run, &options) == 0);
+    if (!ready)
+        return 1;
+    if (!draw)
+        return 0;
+    if (pack_tiles_for_maps(settings, &run))
+        release_sheet_pixels(&run);
+    return write_maps(settings, &run, &options) == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
-// A picture for write_map_bitmap: a map drawn by draw_map, or a tile sheet seen through
-// view_sheet_as_image. It owns nothing.
+// A picture's size, bit count and palette, and its pixels where they are held whole: a tile
+// sheet seen through view_sheet_as_image (written by write_sheet_picture) or a map drawn
+// whole by draw_map; write_map_file, which draws a map a band at a time, uses only the size,
+// bit count and palette. It owns nothing.
 #pragma once
 
 #include <cstdint>

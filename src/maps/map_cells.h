@@ -17,11 +17,6 @@ constexpr int shore_tile_last = 114;
 // 0 is also the empty NPC slot, so it never names an overlay.
 constexpr int no_tile = 0;
 
-// The sheets hold 16 x 10 tiles; higher tile numbers have no picture.
-constexpr bool tile_has_picture(int tile) {
-    return tile >= 0 && tile < sheet_tiles_per_row * sheet_tile_rows;
-}
-
 // What the user asked to draw differently; all false draws the maps as they are.
 struct draw_options {
     bool time_doors = false;  // the doors of the map's period cover their cells

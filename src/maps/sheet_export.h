@@ -9,6 +9,6 @@ constexpr const char* mask_sheet_file_name = "u2.masks.bmp";
 
 // Points the view at the sheet's 16 x 10 tiles in the sheet's own bit count and palette
 // (rows below the grid, which a user's picture may have, are left out), so that
-// write_map_bitmap writes it. The view borrows the pixels and the palette. 0, or -1 after
+// write_sheet_picture writes it. The view borrows the pixels and the palette. 0, or -1 after
 // printing why when the sheet has no pixels or is too large for one picture.
 int view_sheet_as_image(const tile_sheet* sheet, image_buffer* view);

@@ -63,14 +63,14 @@ void write_to_memory(png_structp png, png_bytep bytes, size_t length) {
 
 void flush_nothing(png_structp) {}
 
-// One 5-5-5 row (little-endian, red highest) as red, green, blue bytes, each channel widened
-// as the bitmap converter widens it.
+// One 5-5-5 row as red, green, blue bytes, each channel widened as the bitmap converter
+// widens it.
 void expand_555_row(const uint8_t* pixels, uint32_t width, uint8_t* rgb) {
     for (uint32_t x = 0; x < width; ++x, pixels += 2, rgb += 3) {
-        const unsigned value = pixels[0] | unsigned{pixels[1]} << 8;
-        rgb[0] = widen_5bit((value >> 10) & 31);
-        rgb[1] = widen_5bit((value >> 5) & 31);
-        rgb[2] = widen_5bit(value & 31);
+        const rgb_555 c = decode_555(pixels);
+        rgb[0] = c.red;
+        rgb[1] = c.green;
+        rgb[2] = c.blue;
     }
 }
 
@@ -101,10 +101,9 @@ void write_header(png_structp png, png_infop info, void* data) {
     const int bit_count = writer->bit_count;
     const bool rgba = writer->rgba;
     const bool indexed = bit_count <= 8 && !rgba;
-    // zlib's level 6 (Pillow's too) and 64 KiB chunks of pixel data: the 31 demo maps come
-    // out at 0.99 of the bytes of Pillow's default encoder; level 7 saved another 3 % of the
-    // bytes for a third more time. The filters stay libpng's choice: none for palette
-    // pictures, adaptive for RGB.
+    // zlib's level 6 (Pillow's too) and 64 KiB chunks of pixel data, chosen by the sizes and
+    // times in bench/README.md. The filters stay libpng's choice: none for palette pictures,
+    // adaptive for RGB.
     png_set_compression_level(png, 6);
     png_set_compression_buffer_size(png, 64 * 1024);
     png_set_IHDR(png, info, writer->width, writer->height, indexed ? bit_count : 8,

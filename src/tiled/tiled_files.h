@@ -6,7 +6,7 @@
 
 #include "tiles/tile_sheet.h"
 
-constexpr int tiled_tileset_tiles = sheet_tiles_per_row * sheet_tile_rows;  // 160
+constexpr int tiled_tileset_tiles = sheet_tile_count;  // 160
 // The opaque tileset comes first; the see-through one, when a mask is in use, follows it.
 constexpr uint32_t opaque_first_gid = 1;
 constexpr uint32_t overlay_first_gid = opaque_first_gid + tiled_tileset_tiles;  // 161
@@ -14,7 +14,7 @@ constexpr uint32_t overlay_first_gid = opaque_first_gid + tiled_tileset_tiles;  
 // The gid of a tile number in the tileset that starts at first_gid, or 0 (an empty cell) for a
 // tile number without a picture.
 constexpr uint32_t tile_gid(int tile, uint32_t first_gid) {
-    return tile >= 0 && tile < tiled_tileset_tiles ? first_gid + static_cast<uint32_t>(tile) : 0;
+    return tile_has_picture(tile) ? first_gid + static_cast<uint32_t>(tile) : 0;
 }
 
 // The 16 x 10 tiles of one sheet picture, which has no gaps between them.

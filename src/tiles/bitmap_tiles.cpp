@@ -12,8 +12,7 @@
 #include "png/png_file.h"
 #include "tiles/disk_tiles.h"
 
-// Index 0 black (opaque), index 1 white (transparent).
-const palette_entry bitmap_mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+const palette_entry bitmap_mask_palette[2] = {mask_opaque_entry, mask_transparent_entry(0)};
 
 namespace {
 

@@ -32,8 +32,7 @@ const palette_entry mask_source_palette[16] = {
     {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255},
 };
 
-// Index 0 opaque, index 1 transparent.
-const palette_entry mask_palette[2] = {{0, 0, 0, 0}, {255, 255, 255, 255}};
+const palette_entry mask_palette[2] = {mask_opaque_entry, mask_transparent_entry(0xFF)};
 
 namespace {
 

@@ -20,6 +20,22 @@ struct tile_sheet {
 
 constexpr int sheet_tiles_per_row = 16;
 constexpr int sheet_tile_rows = 10;
+constexpr int sheet_tile_count = sheet_tiles_per_row * sheet_tile_rows;  // 160
+
+// The sheets hold 16 x 10 tiles; higher tile numbers have no picture.
+constexpr bool tile_has_picture(int tile) {
+    return tile >= 0 && tile < sheet_tile_count;
+}
+
+// A mask sheet's palette: index 0 black (opaque), index 1 white (transparent). Only blue,
+// green and red decide a mask; the fourth byte of the white entry is the one of the mask's
+// source, kept because an exported mask sheet carries it: 0xFF for the mask made from the
+// disk's tiles, whose palette marks its transparent colours so (mask_palette), 0 for a mask
+// picture, as BMP files store palettes (bitmap_mask_palette).
+constexpr palette_entry mask_opaque_entry{0, 0, 0, 0};
+constexpr palette_entry mask_transparent_entry(uint8_t fourth_byte) {
+    return palette_entry{255, 255, 255, fourth_byte};
+}
 
 // Releases the sheet's pixels and palette (where present) and clears both pointers.
 void free_tile_sheet(tile_sheet* sheet);

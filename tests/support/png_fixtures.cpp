@@ -1,9 +1,13 @@
 #include "png_fixtures.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "bitmap/bitmap_file.h"
+#include "png/png_file.h"
 
 namespace {
 
@@ -171,4 +175,33 @@ std::vector<png_manifest_row> read_png_manifest(const std::filesystem::path& pat
             rows.push_back({fields[0], fields[1] == "decodes", fields[5] == "decodes"});
     }
     return rows;
+}
+
+std::filesystem::path shared_png_corpus() {
+    const std::filesystem::path corpus = std::filesystem::path(SHARED_TESTDATA_DIR) / "png";
+    return std::filesystem::exists(corpus / "manifest.tsv") ? corpus : std::filesystem::path();
+}
+
+int write_picture_file(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                       int bit_count, const palette_entry* palette, const uint8_t* pixels,
+                       picture_writer writer, const uint8_t* clear) {
+    bitmap_header header;
+    if (make_bitmap_header(&header, width, height, static_cast<uint16_t>(bit_count)) < 0)
+        return -100;
+    FILE* stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr)
+        return -101;
+    int result = 0;
+    switch (writer) {
+        case picture_writer::bmp:
+            result = write_bitmap(stream, &header, palette, pixels);
+            break;
+        case picture_writer::png:
+            result = write_png(stream, &header, palette, pixels);
+            break;
+        case picture_writer::png_rgba:
+            result = write_png_rgba(stream, &header, palette, pixels, clear);
+            break;
+    }
+    return std::fclose(stream) == 0 ? result : -102;
 }

@@ -1,6 +1,6 @@
 // Helpers for PNG tests: a plain encoder written independently of the png module (stored
-// deflate blocks, no filtering, Adam7 by the book), chunk editing for damaged files, and the
-// shared corpus's manifest.
+// deflate blocks, no filtering, Adam7 by the book), chunk editing for damaged files, the
+// shared corpus's manifest, and pictures written to files by the writers under test.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "bitmap/palette.h"
 
 // One chunk of a PNG file; join_png_chunks adds length, type and CRC.
 struct png_chunk {
@@ -53,3 +55,16 @@ struct png_manifest_row {
     bool imagemagick_decodes;
 };
 std::vector<png_manifest_row> read_png_manifest(const std::filesystem::path& path);
+
+// The shared corpus's png folder when its manifest.tsv is there, else an empty path.
+std::filesystem::path shared_png_corpus();
+
+// The writer under test that write_picture_file uses.
+enum class picture_writer { bmp, png, png_rgba };
+
+// Writes the picture to path with write_bitmap, write_png or write_png_rgba (clear: the clear
+// plane, for png_rgba only). 0 or the writer's result; -100 when no header can be made, -101
+// when the file cannot be opened, -102 when it cannot be closed.
+int write_picture_file(const std::filesystem::path& path, uint32_t width, uint32_t height,
+                       int bit_count, const palette_entry* palette, const uint8_t* pixels,
+                       picture_writer writer, const uint8_t* clear = nullptr);
