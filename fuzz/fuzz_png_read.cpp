@@ -1,7 +1,8 @@
 // Fuzz target: any byte string read as a PNG file, in memory by read_png and, when it starts
 // with the PNG signature, from a file as the shape picture (-s) and as the mask picture
 // (-m) of 16 x 10 tiles. The file reads must agree with the read in memory: the same
-// success, the same pixels, and the mask the alpha plane stands for.
+// success, the same pixels, and the mask the alpha plane stands for. Every read refuses, as
+// the run does, tiles too large for a map before it makes a pixel buffer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "bitmap/bitmap_file.h"
 #include "fuzz_support.h"
+#include "maps/map_catalogue.h"
 #include "platform/malloc_ptr.h"
 #include "platform/scoped_file.h"
 #include "png/png_file.h"
@@ -22,6 +24,17 @@ namespace {
 constexpr uint8_t opaque_alpha = 128;
 
 std::string picture_path;
+
+const tile_picture_limit map_tiles{map_columns, map_rows};
+
+// The run's limit for a shape picture, for the read in memory: tiles that make a map larger
+// than a picture's 32-bit size.
+int accept_map_tiles(const bitmap_header* header, void*) {
+    const uint64_t bytes = tile_picture_bytes(
+        header->width / sheet_tiles_per_row, header->height / sheet_tile_rows,
+        bitmap_bytes_per_pixel(header->bit_count), map_tiles.tiles_across, map_tiles.tiles_down);
+    return bytes > UINT32_MAX ? -1 : 0;
+}
 
 // What read_png gave, released on every path.
 struct png_picture {
@@ -44,8 +57,9 @@ void read_in_memory(const uint8_t* data, size_t size, png_picture* picture) {
         fuzz_fail("fmemopen failed");
     if (stream_is_png(stream.get()) != is_png_signature(data, size))
         fuzz_fail("the stream and the bytes disagree on the signature");
+    const picture_check check{accept_map_tiles, nullptr};
     picture->result = read_png(stream.get(), &picture->header, &picture->palette, &picture->pixels,
-                               &picture->alpha);
+                               &picture->alpha, &check);
     if (picture->result != 0)
         return;
     const int bits = picture->header.bit_count;
@@ -85,7 +99,7 @@ void check_shape_sheet(const png_picture& picture) {
     scoped_tile_sheet shapes;
     scoped_tile_sheet masks;
     const int result = read_shape_bitmap(picture_path.c_str(), shapes.get(), sheet_tiles_per_row,
-                                         sheet_tile_rows, masks.get());
+                                         sheet_tile_rows, masks.get(), &map_tiles);
     const uint32_t width = picture.header.width;
     const bool fits = picture.result == 0 && width >= sheet_tiles_per_row &&
                       width % sheet_tiles_per_row == 0 && picture.header.height >= sheet_tile_rows;

@@ -43,10 +43,14 @@ fuzz_one() {
             replayed+=("$build/seeds/disk_image_whole")
             fuzz_options+=(-max_len=4096) ;;
         png_read)
-            # The shared corpus holds a few large files; small pictures decode faster.
-            fuzz_options+=(-max_len=16384) ;;
+            # Long enough for a small file that claims gigabytes (the regression input of
+            # 124,598 bytes); most pictures stay far shorter and decode fast.
+            fuzz_options+=(-max_len=131072) ;;
     esac
-    local options=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+    # No input may allocate more than the largest sheet the run takes (160 MiB of pixels and
+    # as much alpha), nor hold more than a few times that: a PNG whose header made the reader
+    # take gigabytes is reported as out of memory.
+    local options=(-timeout=25 -malloc_limit_mb=512 -rss_limit_mb=1536 -print_final_stats=1
                    "-artifact_prefix=$build/artifacts/$target-")
     local log="$build/artifacts/$target.log"
     "$fuzzer" "${options[@]}" -runs=0 "${replayed[@]}" >"$log" 2>&1 &&

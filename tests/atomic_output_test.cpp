@@ -58,15 +58,18 @@ std::vector<std::string> temp_names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(folder)) {
         const std::string name = item.path().filename().string();
-        if (name.find(platform_temp_infix) != std::string::npos)
+        if (name.find(platform_temp_mark) != std::string::npos)
             names.push_back(name);
     }
     return names;
 }
 
-// True when the temporary name is one for the final name: FINAL.tmp-XXXXXX.
+// True when the temporary name is one for the final name (of ASCII characters): the final
+// name less its last seven characters, or whole when it has no more, then ~XXXXXX.
 bool temp_name_of(const std::string& name, const std::string& final_name) {
-    const std::string prefix = final_name + platform_temp_infix;
+    const std::string prefix =
+        final_name.substr(0, final_name.size() > 7 ? final_name.size() - 7 : final_name.size()) +
+        platform_temp_mark;
     return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -124,14 +127,24 @@ TEST_F(AtomicOutput, FileSizeLimitLeavesTheOldFileOrNone) {
     struct limit_case {
         std::string what;
         std::vector<std::string> arguments;
-        std::string failing;  // the output the limit stops, the first the run writes
-        std::string lines;    // printed for it
-        bool exists;          // an old file stands under its name
-        std::string answer;   // to the overwrite question, or "" with --overwrite
+        std::string failing;         // the output the limit stops, the first the run writes
+        std::string lines;           // printed for it
+        bool exists;                 // an old file stands under its name
+        std::string answer;          // to the overwrite question, or "" with --overwrite
+        bool signal_ignored = true;  // false: SIGXFSZ at its default disposition
     };
     const std::string png = replace_all(first, ".bmp", ".png");
     const std::vector<limit_case> cases = {
         {"new map", {"--map", "0"}, first, bmp_write_failed(first), false, ""},
+        // The program ignores the signal itself: the write fails with its line, no signal ends
+        // the run.
+        {"new map, SIGXFSZ at its default disposition",
+         {"--map", "0"},
+         first,
+         bmp_write_failed(first),
+         false,
+         "",
+         false},
         {"map over an old file, --overwrite",
          {"--map", "0", "--overwrite"},
          first,
@@ -168,8 +181,10 @@ TEST_F(AtomicOutput, FileSizeLimitLeavesTheOldFileOrNone) {
         std::vector<std::string> arguments = {"-d", "game.fdi"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         // 8 blocks: 4 KiB in dash's 512-byte blocks, 8 KiB in bash's.
-        const command_result result = run_command(
-            "trap '' XFSZ; ulimit -f 8; exec " + program(arguments), dir.path(), c.answer);
+        const command_result result =
+            run_command(std::string(c.signal_ignored ? "trap '' XFSZ; " : "") +
+                            "ulimit -f 8; exec " + program(arguments),
+                        dir.path(), c.answer);
         EXPECT_EQ(result.output, (c.answer.empty() ? "" : question(c.failing)) + c.lines);
         EXPECT_EQ(result.status, 1);
         if (c.exists)
@@ -241,11 +256,22 @@ TEST_F(AtomicOutput, SymbolicLinksLeadToTheFileReplaced) {
         bool exists;       // an old file stands there
     };
     const std::string absolute = (dir_ / "art" / "real.bmp").string();
+    const std::string long_name = std::string(246, 'n') + ".bmp";
+    // 80 characters of three bytes, then five: the cut falls inside the last character.
+    std::string japanese_name;
+    for (int i = 0; i < 80; ++i) japanese_name += "\u5730";
+    japanese_name += "x.bmp";
     const std::vector<link_case> cases = {
         {"relative", {{first, "art/real.bmp"}}, "art/real.bmp", true},
         {"absolute", {{first, absolute}}, "art/real.bmp", true},
         {"chain", {{first, "art/hop.bmp"}, {"art/hop.bmp", "real.bmp"}}, "art/real.bmp", true},
         {"dangling", {{first, "art/new.bmp"}}, "art/new.bmp", false},
+        // A name near the system's limit of 255 bytes: the temporary name is no longer.
+        {"to a 250-character name", {{first, "art/" + long_name}}, "art/" + long_name, true},
+        {"to a 245-byte Japanese name",
+         {{first, "art/" + japanese_name}},
+         "art/" + japanese_name,
+         true},
     };
     for (const link_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,6 +309,20 @@ TEST_F(AtomicOutput, FifoIsWrittenThrough) {
     EXPECT_TRUE(fs::is_fifo(dir_ / first));
 }
 
+// A FIFO whose reader goes away after 1000 bytes: the write fails with its lines and the run
+// ends with 1 (SIGPIPE, at its default disposition here, is ignored by the program).
+TEST_F(AtomicOutput, FifoWhoseReaderQuitsFailsTheWrite) {
+    ASSERT_EQ(mkfifo((dir_ / first).c_str(), 0600), 0);
+    const command_result result =
+        run_command("head -c 1000 " + shell_quote(first) + " >/dev/null & " +
+                        program({"-d", "game.fdi", "--map", "0", "--map", "1", "--overwrite"}) +
+                        "; status=$?; wait; exit $status",
+                    dir_.path());
+    EXPECT_EQ(result.output, bmp_write_failed(first));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / second));
+}
+
 // A new file gets what fopen would give it (0666 less the umask); a replaced one keeps its mode.
 TEST_F(AtomicOutput, PermissionsOfNewAndReplacedFiles) {
     struct mode_case {
@@ -311,6 +351,30 @@ TEST_F(AtomicOutput, PermissionsOfNewAndReplacedFiles) {
         EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(c.mode));
         EXPECT_TRUE(complete_map(dir_ / first));
     }
+}
+
+// Run as root, a replaced file keeps its owner and group (and mode); a new file is root's.
+TEST_F(AtomicOutput, ReplacedFileKeepsItsOwner) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    const uid_t other_user = 65534;  // nobody
+    const gid_t other_group = 65534;
+    write_file_bytes(dir_ / first, old_bytes);
+    ASSERT_EQ(chown((dir_ / first).c_str(), other_user, other_group), 0);
+    ASSERT_EQ(chmod((dir_ / first).c_str(), 0640), 0);
+    const command_result result =
+        run_vornakest({"-d", "game.fdi", "--map", "0", "--map", "1", "--overwrite"}, dir_.path());
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.status, 0);
+    struct stat replaced;
+    ASSERT_EQ(stat((dir_ / first).c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_uid, other_user);
+    EXPECT_EQ(replaced.st_gid, other_group);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+    EXPECT_TRUE(complete_map(dir_ / first));
+    struct stat made;
+    ASSERT_EQ(stat((dir_ / second).c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, 0u);
 }
 
 // What an output name stands for: the regular file to replace or make, or nothing (write
@@ -423,7 +487,7 @@ protected:
                 known = known || name == map || temp_name_of(name, map);
             }
             EXPECT_TRUE(known) << name;
-            if (name.find(platform_temp_infix) != std::string::npos)
+            if (name.find(platform_temp_mark) != std::string::npos)
                 temps.push_back(name);
         }
         return temps;

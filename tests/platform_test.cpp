@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_name.h"
 #include "test_support.h"
 
 namespace {
@@ -134,3 +135,32 @@ TEST(Platform, ReplaceFileMovesTheFileOverTheTarget) {
 }
 
 }  // namespace
+
+// The temporary name keeps the final name's folder and is no longer than the final name
+// (unless that is seven bytes or shorter), cut at the start of a character.
+TEST(Platform, TemporaryNameIsNoLongerThanTheFinalName) {
+    struct name_case {
+        std::string final_path;
+        std::string kept;  // before the mark and the six letters or digits
+    };
+    const std::string japanese = "\u5730\u56f3";  // two characters of three bytes
+    const name_case cases[] = {
+        {"u2.Legends.bmp", "u2.Lege"},
+        {"out/u2.Legends.bmp", "out/u2.Lege"},
+        {"a.bmp", "a.bmp"},
+        {"folder.long.name/abcdefg", "folder.long.name/abcdefg"},
+        {"abcdefgh", "a"},
+        {std::string(250, 'n'), std::string(243, 'n')},
+        // The cut would fall after the first byte of the second character.
+        {"x" + japanese + "abcde", "x" + japanese.substr(0, 3)},
+        {japanese + "abcde", japanese.substr(0, 3)},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.final_path);
+        const std::string name = temp_file_name(c.final_path.c_str());
+        ASSERT_EQ(name.size(), c.kept.size() + 7);
+        EXPECT_EQ(name.substr(0, c.kept.size()), c.kept);
+        EXPECT_EQ(name.substr(c.kept.size(), 1), platform_temp_mark);
+        EXPECT_NE(temp_file_name(c.final_path.c_str()), name);
+    }
+}

@@ -143,7 +143,10 @@ TEST(RunPngPictures, CorpusThroughShapeAndMaskPictures) {
         ASSERT_EQ(lines.size(), 2u) << shape_run.output;
         EXPECT_TRUE(std::regex_match(lines[0], refusal_line)) << lines[0];
         EXPECT_EQ(lines[1], "error: read shape bitmap '" + path + "'");
-        const bool reader_refused = lines[0].starts_with("error: read_png()");
+        // The mask's size is checked from the header, before the pixels: a picture the reader
+        // refuses in its pixels (the palette indices) is refused as a mask for its size first.
+        const bool reader_refused = lines[0].starts_with("error: read_png()") &&
+                                    !lines[0].starts_with("error: read_png() - palette index");
         EXPECT_EQ(mask_run.output, (reader_refused ? lines[0] : "error: illegal mask bitmap size") +
                                        "\nerror: read mask bitmap '" + path + "'\n");
     }
@@ -443,6 +446,36 @@ TEST(RunPngPictures, HostileFilesEndTheRunBeforeAnythingIsWritten) {
         EXPECT_TRUE(files_in(dir / "out").empty());
     }
 }
+
+#ifndef VORNAKEST_SANITIZED  // the sanitizers need more address space than the limit
+// 124,598 bytes claiming 32000 x 32000 pixels of 1-bit grey, interlaced, with tRNS: its
+// zeros deflate within the file's length. Read whole, it took 4 GB (pixels, alpha and a copy
+// of both for the passes) before its tiles were found too large. In 256 MB of address space
+// it is refused from its header, as shapes and as a mask.
+TEST(RunPngPictures, SmallFileClaimingGigabytesIsRefusedFromItsHeader) {
+    scratch_dir dir;
+    write_file_bytes(dir / "game.fdi",
+                     build_fat12_image(fat12_layout::sectors_1232, build_game_files({})));
+    write_file_bytes(dir / "shapes.bmp",
+                     reference_bmp(reference_header(sheet_width, sheet_height, 24), {},
+                                   sample_pixels(sheet_width, sheet_height, 24)));
+    fs::copy_file(
+        fs::path(SOURCE_DIR) / "fuzz/regressions/png_read/small-file-claiming-4gb-interlaced",
+        dir / "huge.png");
+    const std::string limited = "ulimit -v 262144; exec " + shell_quote(VORNAKEST_EXE);
+    const command_result as_shapes =
+        run_command(limited + " -d game.fdi -s huge.png --export-sheets", dir.path());
+    EXPECT_EQ(
+        as_shapes.output,
+        "error: shape tiles too large for a map picture\nerror: read shape bitmap 'huge.png'\n");
+    EXPECT_EQ(as_shapes.status, 1);
+    const command_result as_mask =
+        run_command(limited + " -d game.fdi -s shapes.bmp -m huge.png", dir.path());
+    EXPECT_EQ(as_mask.output,
+              "error: illegal mask bitmap size\nerror: read mask bitmap 'huge.png'\n");
+    EXPECT_EQ(as_mask.status, 1);
+}
+#endif
 
 // --- The editing loop ----------------------------------------------------------------------------
 

@@ -262,7 +262,7 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
          ""},
         {"picture too large",
          {"-d", "game.fdi", "-s", "huge.bmp"},
-         "error: shape tiles too large for a map picture\n",
+         "error: shape tiles too large for a map picture\nerror: read shape bitmap 'huge.bmp'\n",
          ""},
         {"band not allocated",
          {"-d", "game.fdi", "-s", "big.bmp"},
@@ -282,6 +282,51 @@ TEST(RunUserPictures, EveryFailureLineOfTheRun) {
         EXPECT_EQ(result.output, c.output) << c.what;
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_EQ(bmp_count(dir.path()), 4u) << c.what << ": only the test's own pictures";
+    }
+}
+
+// Every refusal the options, the pictures and the image can tell comes before the first file
+// is written: the output folder stays empty.
+TEST(RunUserPictures, RefusalsComeBeforeTheFirstFile) {
+    if (!build_writes_tiled_files())
+        GTEST_SKIP() << "this build writes no PNG or Tiled files";
+    scratch_dir dir;
+    write_disk(dir / "game.fdi");
+    std::mt19937 random(5);
+    write_picture(dir / "shapes.bmp", sheet_width, sheet_height, random_shapes(4, random));
+    // Tiles 20000 pixels wide: the sheet fits PNG, a map (1.28 million pixels wide) does not.
+    write_blank_1bit_picture(dir / "wide.bmp", 16u * 20000, 10);
+    // Tiles 70000 pixels wide: the sheet (1.12 million pixels) does not fit PNG either.
+    write_blank_1bit_picture(dir / "wider.bmp", 16u * 70000, 10);
+    const failure_case cases[] = {
+        {"maps too wide for PNG",
+         {"-d", "game.fdi", "-s", "wide.bmp", "--export-sheets", "--export-tiled", "--png"},
+         "error: scale 1 makes the map pictures too large for PNG\n",
+         ""},
+        {"sheet too wide for the tilesets",
+         {"-d", "game.fdi", "-s", "wider.bmp", "--export-sheets", "--export-tiled", "--no-maps"},
+         "error: tile sheet too large for PNG\n",
+         ""},
+        {"sheet too wide for PNG sheets",
+         {"-d", "game.fdi", "-s", "wider.bmp", "--export-sheets", "--png", "--no-maps"},
+         "error: tile sheet too large for PNG\n",
+         ""},
+        {"missing disk image",
+         {"-d", "none.fdi", "-s", "shapes.bmp", "--export-sheets", "--export-tiled"},
+         "open error 'none.fdi'\nerror: read disk image 'none.fdi'\nerror: read image file "
+         "'none.fdi'\n",
+         ""},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--output-dir", "out"});
+        const command_result result = run_vornakest(arguments, dir.path());
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
     }
 }
 

@@ -46,7 +46,7 @@ private:
 
 bool no_temp_names(const fs::path& folder) {
     for (const auto& item : fs::directory_iterator(folder)) {
-        if (item.path().filename().string().find(platform_temp_infix) != std::string::npos)
+        if (item.path().filename().string().find(platform_temp_mark) != std::string::npos)
             return false;
     }
     return true;

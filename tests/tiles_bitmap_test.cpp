@@ -188,7 +188,9 @@ TEST(MaskBitmap, SizeMustMatchTheShapeGrid) {
     const read_run run = read_mask(path, tall.get(), 32, 32);
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.output, "error: illegal mask bitmap size\n");
-    EXPECT_NE(tall.get()->palette, nullptr);  // stays for the caller to release
+    // Refused from the picture's header: the sheet gets nothing.
+    EXPECT_EQ(tall.get()->palette, nullptr);
+    EXPECT_EQ(tall.get()->pixels, nullptr);
 
     save(blank(512, 320, 4), path);
     scoped_tile_sheet fits;

@@ -7,6 +7,7 @@
 
 #include "bytes/little_endian.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* s
 int fat_volume_save(const fat_volume* volume, const char* path) {
     FILE* file = platform_fopen(path, "wb");
     if (file == nullptr) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     const bool written =
@@ -235,7 +236,7 @@ int fat_volume_save(const fat_volume* volume, const char* path) {
     // A failing close can lose buffered bytes, so it counts as a failed write too.
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        std::printf("write error '%s'\n", path);
+        std::printf("write error '%s'\n", shown_text(path));
         return -1;
     }
     return 0;

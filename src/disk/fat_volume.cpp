@@ -7,6 +7,7 @@
 
 #include "bytes/little_endian.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset)
 int finish_open(fat_volume* volume, const char* name) {
     const fat_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
     if (geometry == nullptr) {
-        std::printf("unsupported image '%s'\n", name);
+        std::printf("unsupported image '%s'\n", shown_text(name));
         fat_volume_free(volume, 0);
         return -1;
     }
     volume->geometry = *geometry;
     if (fat_decode_table(volume) < 0) {
-        std::printf("can't get fat '%s' offset=%08X\n", name, volume->header_offset);
+        std::printf("can't get fat '%s' offset=%08X\n", shown_text(name), volume->header_offset);
         fat_volume_free(volume, 0);
         return -1;
     }
@@ -63,25 +64,25 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
     *size = 0;
     // Only a regular file is opened: a FIFO or device could block or never end.
     if (!platform_is_regular_file(path)) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     FILE* file = platform_fopen(path, "rb");
     if (file == nullptr) {
-        std::printf("open error '%s'\n", path);
+        std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
     int result = -1;
     long end = -1;
     if (std::fseek(file, 0, SEEK_END) < 0 || (end = std::ftell(file)) < 0) {
-        std::printf("seek error '%s' (SEEK_END)\n", path);
+        std::printf("seek error '%s' (SEEK_END)\n", shown_text(path));
     } else if (std::fseek(file, 0, SEEK_SET) < 0) {
-        std::printf("seek error '%s' (SEEK_SET)\n", path);
+        std::printf("seek error '%s' (SEEK_SET)\n", shown_text(path));
     } else if (static_cast<uint64_t>(end) >
                static_cast<uint64_t>(header_offset) + largest_disk_bytes) {
         // No geometry takes a file this long, so it is refused as the size test would refuse
         // it, without reading it into memory first.
-        std::printf("unsupported image '%s'\n", path);
+        std::printf("unsupported image '%s'\n", shown_text(path));
     } else {
         // At least one byte, so that an empty file fails as a short read on every platform.
         *bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? static_cast<size_t>(end) : 1));
@@ -89,7 +90,7 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
             std::puts("memory exhausted!");
         } else if (!platform_read_all(file, *bytes, static_cast<size_t>(end))) {
             // Also a file that another program shortened after its size was taken.
-            std::printf("read error '%s'\n", path);
+            std::printf("read error '%s'\n", shown_text(path));
             std::free(*bytes);
             *bytes = nullptr;
         } else {
@@ -116,7 +117,7 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
     std::memset(volume, 0, sizeof *volume);
     volume->header_offset = header_offset;
     if (size > INT32_MAX) {
-        std::printf("unsupported image '%s'\n", name);
+        std::printf("unsupported image '%s'\n", shown_text(name));
         return -1;
     }
     volume->file_size = static_cast<int32_t>(size);

@@ -10,6 +10,7 @@
 #include "driver/map_choice.h"
 #include "driver/run_sequence.h"
 #include "output/row_sink.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 #include "tiled/tiled_files.h"
 
@@ -126,19 +127,20 @@ int parse_scale(const char* text, int* scale) {
     }
     decimal_text number;
     if (!read_decimal(text, largest_scale, &number)) {
-        std::printf("error: illegal scale '%s'\n", text);
+        std::printf("error: illegal scale '%s'\n", shown_text(text));
         return -1;
     }
     if (number.negative && (number.too_large || number.value != 0)) {
-        std::printf("error: scale '%s' is negative; the smallest is 1\n", text);
+        std::printf("error: scale '%s' is negative; the smallest is 1\n", shown_text(text));
         return -1;
     }
     if (number.too_large) {
-        std::printf("error: scale '%s' is too large; the largest is %d\n", text, largest_scale);
+        std::printf("error: scale '%s' is too large; the largest is %d\n", shown_text(text),
+                    largest_scale);
         return -1;
     }
     if (number.value == 0) {
-        std::printf("error: scale '%s' is too small; the smallest is 1\n", text);
+        std::printf("error: scale '%s' is too small; the smallest is 1\n", shown_text(text));
         return -1;
     }
     *scale = static_cast<int>(number.value);
@@ -205,7 +207,7 @@ option_result apply_option(const option_row* option, const char* value, run_sett
             decimal_text number;
             if (!read_decimal(value, max_header_size, &number) || number.negative ||
                 number.too_large) {
-                std::printf("error: illegal header size '%s'\n", value);
+                std::printf("error: illegal header size '%s'\n", shown_text(value));
                 return option_result::refused;
             }
             settings->header_size = number.value;
@@ -295,11 +297,11 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
         const char* argument = argv[i];
         const option_row* option = find_option(argument);
         if (option == nullptr && argument[0] != '-') {
-            std::printf("error: illegal parameter '%s'\n", argument);
+            std::printf("error: illegal parameter '%s'\n", shown_text(argument));
             return 1;
         }
         if (option == nullptr) {
-            std::printf("error: unknown option '%s'\n", argument);
+            std::printf("error: unknown option '%s'\n", shown_text(argument));
             return 1;
         }
         if (option->kind == option_kind::help) {

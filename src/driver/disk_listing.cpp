@@ -6,12 +6,13 @@
 #include "disk/scoped_volume.h"
 #include "driver/map_choice.h"
 #include "maps/map_catalogue.h"
+#include "platform/shown_text.h"
 
 int list_disk_image(const run_settings* settings) {
     // The image is opened first, so that a failure prints its lines and nothing else.
     scoped_volume volume;
     if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
-        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return 1;
     }
     std::puts("maps:");
@@ -25,7 +26,7 @@ int list_disk_image(const run_settings* settings) {
         std::printf("%3d  %-32s  %s\n", row, name, map_catalogue[row].title);
     }
     std::putchar('\n');
-    std::printf("root directory of '%s':\n", settings->disk_image);
+    std::printf("root directory of '%s':\n", shown_text(settings->disk_image));
     fat_volume_list_root(volume.get());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "maps/map_catalogue.h"
 #include "output/output_file.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "tiles/disk_tiles.h"
 #include "tiles/scoped_tile_sheet.h"
 #include "tiles/tile_encode.h"
@@ -69,7 +70,7 @@ int encode_tile_art(const run_settings* settings, game_files* files) {
     if (encode_tile_sheets(shapes.get(), masks.get(), tiles, static_cast<int>(std::size(tiles))) <
         0) {
         std::printf("error: tile art '%s' not written into the tile files\n",
-                    settings->shape_bitmap);
+                    shown_text(settings->shape_bitmap));
         return -1;
     }
     return 0;
@@ -80,7 +81,8 @@ int encode_tile_art(const run_settings* settings, game_files* files) {
 int read_game_files(const fat_volume* volume, const char* image_path, game_files* files) {
     for (int i = 0; i < game_file_count; ++i) {
         if (read_game_file(volume, i, files) < 0) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, game_file_table[i].name);
+            std::printf("error: read disk image '%s/%s'\n", shown_text(image_path),
+                        game_file_table[i].name);
             return -1;
         }
     }
@@ -91,7 +93,7 @@ int write_game_files(fat_volume* volume, const char* image_path, const game_file
     for (int i = 0; i < game_file_count; ++i) {
         const game_file_entry& file = game_file_table[i];
         if (fat_volume_write_file(volume, file.name, files->bytes[i].get(), file.size, 1) < 0) {
-            std::printf("error: write disk image '%s/%s'\n", image_path, file.name);
+            std::printf("error: write disk image '%s/%s'\n", shown_text(image_path), file.name);
             return -1;
         }
     }
@@ -104,12 +106,12 @@ int save_disk_image(const run_settings* settings) {
         std::printf(
             "error: --save-disk '%s' is the disk image itself; the input is never "
             "changed\n",
-            settings->save_disk);
+            shown_text(settings->save_disk));
         return 1;
     }
     scoped_volume volume;
     if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
-        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return 1;
     }
     game_files files;
@@ -122,6 +124,6 @@ int save_disk_image(const run_settings* settings) {
     if (write_output_bytes(settings->save_disk, settings->overwrite, "disk image", &image) < 0)
         return 1;
     if (settings->verbose)
-        std::printf("wrote '%s'\n", settings->save_disk);
+        std::printf("wrote '%s'\n", shown_text(settings->save_disk));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver/decimal_text.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void print_unknown_map(const char* which) {
         if (distance[row] == nearest && nearest <= suggestion_distance)
             suggested[count++] = row;
     }
-    std::printf("error: unknown map '%s'; ", which);
+    std::printf("error: unknown map '%s'; ", shown_text(which));
     if (count > 0) {
         const std::string_view first = map_base_name(&map_catalogue[suggested[0]]);
         std::printf("did you mean '%.*s'", static_cast<int>(first.size()), first.data());
@@ -137,11 +138,11 @@ int find_map_row(const char* which) {
     decimal_text number;
     if (read_decimal(text, map_count - 1, &number)) {
         if (number.negative) {
-            std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n", which,
-                        map_count - 1);
+            std::printf("error: map row '%s' is negative; --list shows rows 0 to %d\n",
+                        shown_text(which), map_count - 1);
         } else if (number.too_large) {
-            std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n", which,
-                        map_count - 1);
+            std::printf("error: map row '%s' is too large; --list shows rows 0 to %d\n",
+                        shown_text(which), map_count - 1);
         } else {
             return static_cast<int>(number.value);
         }

@@ -9,6 +9,7 @@
 #include "maps/sheet_export.h"
 #include "maps/tiled_export.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 int prepare_output_paths(const char* directory, output_paths* paths) {
     // A missing directory is made later, once the inputs have been read.
@@ -18,7 +19,7 @@ int prepare_output_paths(const char* directory, output_paths* paths) {
     }
     if (directory != nullptr && platform_path_exists(directory) &&
         !platform_is_directory(directory)) {
-        std::printf("error: output directory '%s' is not a folder\n", directory);
+        std::printf("error: output directory '%s' is not a folder\n", shown_text(directory));
         return -1;
     }
     size_t longest = 0;
@@ -54,7 +55,7 @@ int create_output_directory(const char* directory) {
     if (directory == nullptr || platform_is_directory(directory))
         return 0;
     if (platform_create_directories(directory) < 0) {
-        std::printf("error: can't create output directory '%s'\n", directory);
+        std::printf("error: can't create output directory '%s'\n", shown_text(directory));
         return -1;
     }
     return 0;
@@ -84,11 +85,11 @@ const char* tiled_map_path(output_paths* paths, const map_entry* entry) {
 
 int report_export(const run_settings* settings, const char* path, int result) {
     if (result < 0) {
-        std::printf("error: write Tiled file '%s'\n", path);
+        std::printf("error: write Tiled file '%s'\n", shown_text(path));
         return -1;
     }
     if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
+        std::printf("wrote '%s'\n", shown_text(path));
     return 0;
 }
 
@@ -100,10 +101,10 @@ int report_output(const run_settings* settings, const char* path, int written) {
     if (written < 0) {
         std::printf(
             settings->png ? "error: write PNG file '%s'\n" : "error: write bitmap file '%s'\n",
-            path);
+            shown_text(path));
         return -1;
     }
     if (settings->verbose)
-        std::printf("wrote '%s'\n", path);
+        std::printf("wrote '%s'\n", shown_text(path));
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "output/row_sink.h"
 #include "output/second_thread.h"
 #include "platform/malloc_ptr.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 #include "tiles/bitmap_tiles.h"
 #include "tiles/disk_tiles.h"
@@ -94,7 +95,7 @@ int open_disk_image(const run_settings* settings, run_buffers* run) {
     if (run->disk.get()->image != nullptr)
         return 0;
     if (fat_volume_open(run->disk.get(), settings->disk_image, settings->header_size) < 0) {
-        std::printf("error: read disk image '%s'\n", settings->disk_image);
+        std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return -1;
     }
     return 0;
@@ -138,6 +139,28 @@ int size_picture(const run_settings* settings, run_buffers* run) {
     return 0;
 }
 
+// The sheets' own pictures fit the formats they are written in: the run's with
+// --export-sheets, PNG for the tilesets of --export-tiled (the mask sheet has the shapes'
+// size). 0, or -1 after printing why.
+int check_sheet_pictures(const run_settings* settings, const run_buffers* run) {
+    if (!settings->export_sheets && !settings->export_tiled)
+        return 0;
+    image_buffer view;
+    if (view_sheet_as_image(run->shapes.get(), &view) < 0)
+        return -1;
+    if (settings->export_sheets &&
+        !row_sink_fits(format_of(settings), view.width, view.height, view.bit_count)) {
+        std::printf("error: tile sheet too large for %s\n", settings->png ? "PNG" : "BMP");
+        return -1;
+    }
+    if (settings->export_tiled &&
+        !row_sink_fits(picture_format::png, view.width, view.height, view.bit_count)) {
+        std::puts("error: tile sheet too large for PNG");
+        return -1;
+    }
+    return 0;
+}
+
 // The maps the run draws and exports: those chosen with --map, or all.
 bool map_chosen(const run_settings* settings, int row) {
     return settings->chosen_maps == 0 || (settings->chosen_maps >> row & 1) != 0;
@@ -153,7 +176,7 @@ int load_records(const run_settings* settings, run_buffers* run) {
     if (open_disk_image(settings, run) < 0 ||
         read_map_data_from_volume(run->disk.get(), settings->disk_image, map_catalogue,
                                   run->records.get()) < 0) {
-        std::printf("error: read image file '%s'\n", settings->disk_image);
+        std::printf("error: read image file '%s'\n", shown_text(settings->disk_image));
         return -1;
     }
     // The maps are the image's last use: its memory goes before they are drawn.
@@ -306,15 +329,17 @@ int read_sheet_pictures(const run_settings* settings, tile_sheet* shapes, tile_s
     // Without a mask picture (and without "-M") a shape picture's transparency is the mask.
     tile_sheet* shape_masks =
         settings->mask_bitmap == nullptr && !settings->no_mask ? masks : nullptr;
+    // Tiles too large for a map are refused before the picture's pixels are read.
+    const tile_picture_limit map_tiles{map_columns, map_rows};
     if (read_shape_bitmap(settings->shape_bitmap, shapes, sheet_tiles_per_row, sheet_tile_rows,
-                          shape_masks) < 0) {
-        std::printf("error: read shape bitmap '%s'\n", settings->shape_bitmap);
+                          shape_masks, &map_tiles) < 0) {
+        std::printf("error: read shape bitmap '%s'\n", shown_text(settings->shape_bitmap));
         return -1;
     }
     if (settings->mask_bitmap != nullptr &&
         read_mask_bitmap(settings->mask_bitmap, masks, shapes->tile_width, shapes->tile_height,
                          sheet_tiles_per_row, sheet_tile_rows) < 0) {
-        std::printf("error: read mask bitmap '%s'\n", settings->mask_bitmap);
+        std::printf("error: read mask bitmap '%s'\n", shown_text(settings->mask_bitmap));
         return -1;
     }
     return 0;
@@ -330,6 +355,7 @@ int run_sequence(const run_settings* settings) {
     const bool ready =
         prepare_output_paths(settings->output_dir, &run.paths) == 0 &&
         obtain_sheets(settings, &run) == 0 && (!draw || size_picture(settings, &run) == 0) &&
+        check_sheet_pictures(settings, &run) == 0 &&
         (!(draw || settings->export_tiled) || load_records(settings, &run) == 0) &&
         create_output_directory(settings->output_dir) == 0 &&
         (!settings->export_sheets || export_sheets(settings, &run) == 0) &&

@@ -6,6 +6,7 @@
 
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int read_map_data_from_volume(const fat_volume* volume, const char* image_path,
     };
     for (const game_file& file : files) {
         if (fat_volume_read_file(volume, file.name, file.data, file.size, 1) < 0) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, file.name);
+            std::printf("error: read disk image '%s/%s'\n", shown_text(image_path), file.name);
             return -1;
         }
     }
@@ -52,7 +53,7 @@ int read_map_data(const char* image_path, uint32_t header_offset, const map_entr
                   map_record* records) {
     scoped_volume volume;
     if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
-        std::printf("error: read disk image '%s'\n", image_path);
+        std::printf("error: read disk image '%s'\n", shown_text(image_path));
         return -1;
     }
     return read_map_data_from_volume(volume.get(), image_path, catalogue, records);

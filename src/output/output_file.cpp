@@ -6,6 +6,7 @@
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "platform/shown_text.h"
 
 bool ask_yes_no(const char* prompt) {
     std::printf("%s (Y or N): ", prompt);
@@ -27,7 +28,7 @@ bool ask_yes_no(const char* prompt) {
 bool confirm_output_overwrite(const char* path, bool overwrite) {
     if (overwrite || !platform_path_exists(path))
         return true;
-    std::printf("'%s' already exists\n", path);
+    std::printf("'%s' already exists\n", shown_text(path));
     return ask_yes_no("overwrite ?");
 }
 
@@ -50,7 +51,7 @@ int write_output_file(const char* path, bool overwrite, const char* kind, output
         opened = std::exchange(temp.file, nullptr);  // closed here, before the commit
     scoped_file file(opened);
     if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
+        std::printf("error: open '%s'\n", shown_text(path));
         return -1;
     }
     std::setvbuf(file.get(), stream_buffer, _IOFBF, sizeof stream_buffer);
@@ -65,9 +66,9 @@ int write_output_file(const char* path, bool overwrite, const char* kind, output
     }
     if (!written) {
         if (kind != nullptr)
-            std::printf("error: write %s '%s'\n", kind, path);
+            std::printf("error: write %s '%s'\n", kind, shown_text(path));
         else
-            std::printf("error: write '%s'\n", path);
+            std::printf("error: write '%s'\n", shown_text(path));
         return -1;
     }
     return 0;

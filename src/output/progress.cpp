@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ void show_progress(progress_line* progress, int map, int count, const char* name
         std::fflush(stdout);  // the run's lines so far, before the progress line stands
     progress->last = now;
     char text[160];
-    const int length =
-        std::snprintf(text, sizeof text, "map %d of %d: %s, %d%%", map, count, name, percent);
+    const int length = std::snprintf(text, sizeof text, "map %d of %d: %s, %d%%", map, count,
+                                     shown_text(name), percent);
     const size_t written = length < 0                                  ? 0
                            : static_cast<size_t>(length) < sizeof text ? length
                                                                        : sizeof text - 1;
@@ -68,7 +69,7 @@ void show_progress_summary(progress_line* progress, int maps, const char* direct
         // A directory written with a trailing separator gets no second one.
         const size_t length = std::strlen(directory);
         const bool separator = length > 0 && platform_is_path_separator(directory[length - 1]);
-        std::fprintf(stderr, "%d %s written to %s%s\n", maps, noun, directory,
+        std::fprintf(stderr, "%d %s written to %s%s\n", maps, noun, shown_text(directory),
                      separator ? "" : "/");
     }
     std::fflush(stderr);

@@ -6,6 +6,7 @@
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int platform_create_directories(const char* path) {
             const int error = errno;
             // One made meanwhile by someone else will do as well; a file of that name not.
             if (error != EEXIST || !platform_is_directory(prefix.get())) {
-                std::printf("error: create folder '%s' - %s\n", prefix.get(),
+                std::printf("error: create folder '%s' - %s\n", shown_text(prefix.get()),
                             std::strerror(error == EEXIST ? ENOTDIR : error));
                 return -1;
             }

@@ -50,6 +50,13 @@ int platform_create_directories(const char* path);
 // volume). 0, or -1 after printing why.
 int platform_replace_file(const char* from, const char* to);
 
+// Readies the process for its writes, first thing in main: a write past a file size limit or
+// into a pipe whose reader has gone fails with its error (EFBIG, EPIPE) instead of ending the
+// process with a signal (SIGXFSZ, SIGPIPE), and a standard stream that was closed gets a
+// stand-in that refuses writes and reads nothing, so that no file the run opens takes its
+// number and with it the lines meant for that stream.
+void platform_prepare_process();
+
 // True when the stream is connected to a terminal (a console on Windows).
 bool platform_is_terminal(FILE* stream);
 
@@ -76,9 +83,11 @@ struct platform_temp_file {
     int link_fd;      // a second descriptor of a file without a name, to name it by; or -1
 };
 
-// The temporary names: the final name followed by this and six letters or digits, as
-// "u2.Legends.bmp.tmp-a8Xk2Q".
-constexpr const char* platform_temp_infix = ".tmp-";
+// The temporary names: the final name with its last seven bytes replaced by this mark and six
+// letters or digits, as "u2.Lege~a8Xk2Q" for "u2.Legends.bmp", so that a name the system takes
+// as a final name it takes as a temporary one too; a name of seven bytes or fewer is kept
+// whole ("a.bmp~a8Xk2Q").
+constexpr const char* platform_temp_mark = "~";
 
 // What an output name stands for: a heap copy (release with free) of the path of the regular
 // file to replace, symbolic links followed (so that a link stays a link and its target is
@@ -88,8 +97,9 @@ constexpr const char* platform_temp_infix = ".tmp-";
 char* platform_replaceable_file(const char* path);
 
 // Makes an empty temporary file for writing in the folder of final_path (a result of
-// platform_replaceable_file). It gets the permissions of the file it will replace, or the ones
-// a new file gets (0666 less the umask). Refused, as opening final_path for writing would be,
+// platform_replaceable_file). It gets the permissions of the file it will replace, and its
+// owner and group where the system allows (on POSIX systems), or the ones a new file gets
+// (0666 less the umask). Refused, as opening final_path for writing would be,
 // when the file there cannot be written. 0, or -1 with errno set and nothing printed (the
 // caller names what could not be opened, as for fopen).
 int platform_create_temp_file(const char* final_path, platform_temp_file* temp);

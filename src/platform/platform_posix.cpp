@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
 FILE* platform_fopen(const char* path, const char* mode) {
@@ -75,14 +77,39 @@ int platform_make_directory(const char* path) {
 // rename() replaces an existing target atomically on POSIX systems.
 int platform_replace_file(const char* from, const char* to) {
     if (std::rename(from, to) != 0) {
-        std::printf("error: replace '%s' with '%s' - %s\n", to, from, std::strerror(errno));
+        std::printf("error: replace '%s' with '%s' - %s\n", shown_text(to), shown_text(from),
+                    std::strerror(errno));
         return -1;
     }
     return 0;
 }
 
+void platform_prepare_process() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    // /dev/null opened for reading: writes to it fail (EBADF) as to a closed stream.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int stand_in = open("/dev/null", O_RDONLY);
+        if (stand_in >= 0 && stand_in != fd) {
+            dup2(stand_in, fd);
+            close(stand_in);
+        }
+    }
+}
+
 bool platform_is_terminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
+}
+
+size_t platform_character_start(const char* text, size_t at) {
+    // A UTF-8 character's later bytes are 10xxxxxx; a name in another encoding is cut where
+    // it stands after at most three such bytes.
+    size_t start = at;
+    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
 }
 
 namespace {
@@ -170,9 +197,16 @@ int platform_create_temp_file(const char* final_path, platform_temp_file* temp) 
             return -1;
         }
     }
-    // The old file's permissions, as far as they can be set.
-    if (replacing)
+    if (replacing) {
+        // The old file's owner and group where the system allows it (the owner only for
+        // root), else its group alone (for the group's members).
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the new file is the user's, as any file the user makes.
+        }
+        // Then its permissions, as far as they can be set (a change of owner clears some).
         fchmod(fd, old.st_mode & 0777);
+    }
     temp->file = fdopen(fd, "wb");
     if (temp->file == nullptr) {
         const int error = errno;
@@ -202,7 +236,7 @@ int platform_commit_temp_file(platform_temp_file* temp, const char* final_path) 
             linked = linkat(AT_FDCWD, fd_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
         }
         if (linked != 0) {
-            std::printf("error: link '%s' - %s\n", final_path, std::strerror(errno));
+            std::printf("error: link '%s' - %s\n", shown_text(final_path), std::strerror(errno));
             platform_discard_temp_file(temp);
             return -1;
         }

@@ -16,6 +16,7 @@
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
+#include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
 namespace {
@@ -168,8 +169,8 @@ int platform_replace_file(const char* from, const char* to) {
     malloc_ptr<wchar_t> wide_from = wide_path(from);
     malloc_ptr<wchar_t> wide_to = wide_path(to);
     if (wide_from == nullptr || wide_to == nullptr) {
-        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n", to,
-                    from);
+        std::printf("error: replace '%s' with '%s' - cannot convert the path to UTF-16\n",
+                    shown_text(to), shown_text(from));
         return -1;
     }
     if (MoveFileExW(wide_from.get(), wide_to.get(), MOVEFILE_REPLACE_EXISTING) == 0) {
@@ -184,12 +185,15 @@ int platform_replace_file(const char* from, const char* to) {
         if (length == 0)
             length = static_cast<DWORD>(std::snprintf(reason, sizeof reason, "system error %lu",
                                                       static_cast<unsigned long>(error)));
-        std::printf("error: replace '%s' with '%s' - %.*s\n", to, from, static_cast<int>(length),
-                    reason);
+        std::printf("error: replace '%s' with '%s' - %.*s\n", shown_text(to), shown_text(from),
+                    static_cast<int>(length), reason);
         return -1;
     }
     return 0;
 }
+
+// Windows has neither signal; the standard streams are left as the C runtime set them up.
+void platform_prepare_process() {}
 
 bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
@@ -213,6 +217,16 @@ int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char*
     }
     utf8_argv.push_back(nullptr);
     return main_function(argc, utf8_argv.data());
+}
+
+// Text is UTF-8 here too (platform_utf8_main), so its characters are told as on POSIX systems:
+// a UTF-8 character's later bytes are 10xxxxxx, and a name in another encoding is cut where it
+// stands after at most three such bytes.
+size_t platform_character_start(const char* text, size_t at) {
+    size_t start = at;
+    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
 }
 
 // Symbolic links are not followed here: the C runtime's status calls see through them, and

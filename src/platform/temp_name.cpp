@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -28,8 +29,18 @@ std::string temp_file_name(const char* final_path) {
                         mix(static_cast<uint64_t>(
                             std::chrono::high_resolution_clock::now().time_since_epoch().count())) ^
                         reinterpret_cast<uintptr_t>(&local));
-    std::string name = std::string(final_path) + platform_temp_infix;
-    for (int i = 0; i < 6; ++i, bits /= sizeof letters - 1)
+    constexpr size_t random_letters = 6;
+    const size_t added = std::strlen(platform_temp_mark) + random_letters;
+    const size_t length = std::strlen(final_path);
+    size_t name_start = length;
+    while (name_start > 0 && !platform_is_path_separator(final_path[name_start - 1])) --name_start;
+    size_t kept = length;
+    if (length - name_start > added)
+        kept = name_start +
+               platform_character_start(final_path + name_start, length - name_start - added);
+    std::string name(final_path, kept);
+    name += platform_temp_mark;
+    for (size_t i = 0; i < random_letters; ++i, bits /= sizeof letters - 1)
         name += letters[bits % (sizeof letters - 1)];
     return name;
 }

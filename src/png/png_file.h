@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bitmap/bitmap_file.h"
+#include "bitmap/picture_input.h"
 
 // Results of the PNG operations.
 constexpr int png_failed = -1;            // libpng's error, a refused size or bit count
@@ -84,6 +85,9 @@ void free_png_writer(png_row_writer* writer);
 // The slots must hold null; they receive malloc'd buffers, which belong to the caller even
 // when a later step fails. A null palette_slot or alpha_slot skips that part. The alpha
 // plane (one byte per pixel, 255 opaque) comes from an alpha channel or a tRNS chunk; for
-// a picture with neither, *alpha_slot stays null. 0 or a png_* result, after one line.
+// a picture with neither, *alpha_slot stays null. Sizes are checked from the header before
+// any buffer is made: against the limits of a BMP picture, the bytes the read holds (pixels,
+// alpha plane and a few rows; an interlaced picture needs no second copy), the length of the
+// rest of the file, and check when given. 0 or a png_* result, after one line.
 int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
-             uint8_t** pixel_slot, uint8_t** alpha_slot);
+             uint8_t** pixel_slot, uint8_t** alpha_slot, const picture_check* check = nullptr);

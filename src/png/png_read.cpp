@@ -34,10 +34,10 @@ struct png_read_job {
     // What the rows become.
     int bit_count;      // of the equivalent BMP picture
     int decoded_bytes;  // bytes per pixel in the rows libpng hands out
+    int colour_bytes;   // of them, the colour bytes; an alpha byte follows when there are fewer
     uint8_t* pixels;    // the caller's pixel buffer
     uint8_t* alpha;     // the caller's alpha plane, or null
-    uint8_t* scratch;   // rows to split into pixels and alpha: the whole picture when
-                        // interlaced (each pass adds pixels to it), else one row
+    uint8_t* row;       // one row as libpng hands it out, before it is placed
 };
 
 void read_from_stream(png_structp png, png_bytep bytes, size_t length) {
@@ -84,17 +84,114 @@ void choose_layout(png_read_job* job) {
         job->bit_count = 24;
         job->decoded_bytes = alpha ? 4 : 3;
     }
+    job->colour_bytes = bitmap_bytes_per_pixel(job->bit_count);
 }
 
-// Moves the colour bytes of a row of colour-and-alpha pixels into the pixel row and the
-// alpha bytes into the alpha row (dropped when there is none).
-void split_alpha(const uint8_t* decoded, uint32_t width, int colour_bytes, uint8_t* pixels,
-                 uint8_t* alpha) {
-    for (uint32_t x = 0; x < width; ++x) {
-        for (int i = 0; i < colour_bytes; ++i) *pixels++ = *decoded++;
-        if (alpha != nullptr)
-            *alpha++ = *decoded;
-        ++decoded;
+// True when libpng's rows carry an alpha byte after each pixel's colour bytes.
+bool rows_carry_alpha(const png_read_job* job) {
+    return job->decoded_bytes > job->colour_bytes;
+}
+
+// True when the picture gives an alpha plane: from an alpha channel, or a palette's tRNS.
+bool gives_alpha(const png_read_job* job) {
+    return rows_carry_alpha(job) || job->palette_opacity_count > 0;
+}
+
+// The bytes the read holds at most: the pixels, the alpha plane when kept, the one row
+// placed at a time, and libpng's own two rows (at most 8 bytes a pixel, 16-bit RGBA).
+uint64_t held_bytes(const png_read_job* job, bool keep_alpha) {
+    const uint64_t pixel_count = uint64_t{job->width} * job->height;
+    const uint64_t rows = uint64_t{job->width} * static_cast<uint64_t>(job->decoded_bytes + 2 * 8);
+    return pixel_count * static_cast<uint64_t>(job->colour_bytes) + (keep_alpha ? pixel_count : 0) +
+           rows;
+}
+
+// Reads the chunks before the pixel data and checks the sizes they give before anything is
+// sized by them: the limits of a BMP picture, the bytes the read will hold, no more pixel
+// bytes than the rest of the file can expand to, and the caller's own check (null: none).
+// 0, or png_failed after one line.
+int check_png_header(png_structp png, png_infop info, png_failure* failure, FILE* stream,
+                     bool keep_alpha, const picture_check* check, png_read_job* job) {
+    if (run_png_step(png, info, read_header_chunks, job) < 0) {
+        std::printf("error: read_png() - %s\n", failure->reason);
+        return png_failed;
+    }
+    choose_layout(job);
+    // (The first two checks keep the products below far from 2^64.)
+    if (!bitmap_size_fits(job->width, job->height, job->bit_count) ||
+        held_bytes(job, keep_alpha && gives_alpha(job)) > UINT32_MAX) {
+        std::printf("error: read_png() - picture size %u x %u too large\n", job->width,
+                    job->height);
+        return png_failed;
+    }
+    const long long remaining = stream_bytes_remaining(stream);
+    const uint64_t file_pixel_bytes =
+        uint64_t{job->height} * (uint64_t{job->width} * job->channels * job->bit_depth / 8);
+    if (remaining >= 0 && file_pixel_bytes / deflate_max_ratio > static_cast<uint64_t>(remaining)) {
+        std::printf("error: read_png() - picture size %u x %u too large for the file\n", job->width,
+                    job->height);
+        return png_failed;
+    }
+    if (check == nullptr)
+        return 0;
+    bitmap_header header{};
+    make_bitmap_header(&header, job->width, job->height, static_cast<uint16_t>(job->bit_count));
+    return check->accept(&header, check->context) < 0 ? png_failed : 0;
+}
+
+// Gives the job its buffers: the pixels and the alpha plane in the caller's slots, and the
+// row in row_owner. 0 or png_memory_exhausted, after one line.
+int allocate_png_buffers(png_read_job* job, uint8_t** pixel_slot, uint8_t** alpha_slot,
+                         malloc_ptr<uint8_t>* row_owner) {
+    const uint64_t pixel_count = uint64_t{job->width} * job->height;
+    *pixel_slot = static_cast<uint8_t*>(
+        allocate_picture_buffer(pixel_count * static_cast<uint64_t>(job->colour_bytes)));
+    if (*pixel_slot == nullptr) {
+        std::puts("error: memory exhaust!");
+        return png_memory_exhausted;
+    }
+    job->pixels = *pixel_slot;
+    if (alpha_slot != nullptr && gives_alpha(job)) {
+        *alpha_slot = static_cast<uint8_t*>(allocate_picture_buffer(pixel_count));
+        if (*alpha_slot == nullptr) {
+            std::puts("error: memory exhaust!");
+            return png_memory_exhausted;
+        }
+        job->alpha = *alpha_slot;
+    }
+    row_owner->reset(static_cast<uint8_t*>(
+        allocate_picture_buffer(uint64_t{job->width} * static_cast<uint64_t>(job->decoded_bytes))));
+    if (*row_owner == nullptr) {
+        std::puts("error: memory exhaust!");
+        return png_memory_exhausted;
+    }
+    job->row = row_owner->get();
+    return 0;
+}
+
+// Places count pixels of a row as libpng hands it out into the pixel buffer and the alpha
+// plane (an alpha byte is dropped where there is none): the first at (first_x, y), each next
+// one step pixels to the right.
+void place_row(const png_read_job* job, uint32_t count, uint32_t y, uint32_t first_x,
+               uint32_t step) {
+    const auto colour_bytes = static_cast<size_t>(job->colour_bytes);
+    const size_t first = size_t{y} * job->width + first_x;
+    uint8_t* pixels = job->pixels + first * colour_bytes;
+    const uint8_t* decoded = job->row;
+    if (!rows_carry_alpha(job) && step == 1) {
+        std::memcpy(pixels, decoded, size_t{count} * colour_bytes);
+        return;
+    }
+    uint8_t* alpha = job->alpha != nullptr ? job->alpha + first : nullptr;
+    for (uint32_t x = 0; x < count; ++x, pixels += step * colour_bytes) {
+        for (size_t i = 0; i < colour_bytes; ++i) pixels[i] = *decoded++;
+        if (rows_carry_alpha(job)) {
+            if (alpha != nullptr) {
+                *alpha = *decoded;
+                alpha += step;
+            }
+            ++decoded;
+        }
     }
 }
 
@@ -113,26 +210,28 @@ void read_rows(png_structp png, png_infop info, void* data) {
             png_set_bgr(png);
         }
     }
-    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const size_t decoded_row_bytes = size_t{job->width} * static_cast<size_t>(job->decoded_bytes);
-    if (png_get_rowbytes(png, info) != decoded_row_bytes)
+    if (png_get_rowbytes(png, info) != size_t{job->width} * static_cast<size_t>(job->decoded_bytes))
         png_error(png, "unexpected row layout");
-
-    const bool split = job->decoded_bytes == 2 || job->decoded_bytes == 4;
-    const int colour_bytes = split ? job->decoded_bytes - 1 : job->decoded_bytes;
-    const size_t pixel_row_bytes = size_t{job->width} * static_cast<size_t>(colour_bytes);
-    for (int pass = 0; pass < passes; ++pass) {
+    if (!job->interlaced) {
         for (png_uint_32 y = 0; y < job->height; ++y) {
-            if (!split) {
-                png_read_row(png, job->pixels + y * pixel_row_bytes, nullptr);
+            png_read_row(png, job->row, nullptr);
+            place_row(job, job->width, y, 0, 1);
+        }
+    } else {
+        // libpng's interlace handling is not asked for: it would need the whole picture as
+        // libpng hands it out (alpha and all) to add each pass to. Each pass comes as a small
+        // picture of its own instead, whose pixels are placed where they belong; libpng skips
+        // the passes that have no pixels.
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(job->width, pass);
+            const png_uint_32 rows = PNG_PASS_ROWS(job->height, pass);
+            if (columns == 0 || rows == 0)
                 continue;
-            }
-            uint8_t* decoded = job->scratch + (job->interlaced ? y * decoded_row_bytes : 0);
-            png_read_row(png, decoded, nullptr);
-            if (pass == passes - 1) {
-                split_alpha(decoded, job->width, colour_bytes, job->pixels + y * pixel_row_bytes,
-                            job->alpha != nullptr ? job->alpha + y * size_t{job->width} : nullptr);
+            for (png_uint_32 y = 0; y < rows; ++y) {
+                png_read_row(png, job->row, nullptr);
+                place_row(job, columns, PNG_ROW_FROM_PASS_ROW(y, pass), PNG_PASS_START_COL(pass),
+                          PNG_PASS_COL_OFFSET(pass));
             }
         }
     }
@@ -166,6 +265,45 @@ struct read_structs {
     ~read_structs() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// Turns the pixels as read into the equivalent BMP picture: every palette index checked, a
+// palette picture's alpha plane from its tRNS, the palette, the header. 0 or a png_* result,
+// after one line.
+int convert_png_pixels(const png_read_job* job, bitmap_header* header,
+                       palette_entry** palette_slot) {
+    const uint64_t pixel_count = uint64_t{job->width} * job->height;
+    if (job->colour_type == PNG_COLOR_TYPE_PALETTE) {
+        // libpng passes over indices beyond the palette (its own check misses some), and a
+        // picture drawn with colours that do not exist has no meaning.
+        const uint8_t* const begin = job->pixels;
+        const uint8_t* const end = begin + pixel_count;
+        const uint8_t* beyond =
+            std::find_if(begin, end, [&](uint8_t index) { return index >= job->colour_count; });
+        if (beyond != end) {
+            std::printf("error: read_png() - palette index %d out of range (palette size %d)\n",
+                        *beyond, job->colour_count);
+            return png_failed;
+        }
+        if (job->alpha != nullptr) {
+            for (uint64_t i = 0; i < pixel_count; ++i) {
+                const uint8_t index = job->pixels[i];
+                job->alpha[i] =
+                    index < job->palette_opacity_count ? job->palette_opacity[index] : 255;
+            }
+        }
+    }
+    if (job->bit_count <= 8 && palette_slot != nullptr) {
+        *palette_slot = static_cast<palette_entry*>(
+            allocate_picture_buffer(sizeof(palette_entry) << job->bit_count));
+        if (*palette_slot == nullptr) {
+            std::puts("error: memory exhaust!");
+            return png_memory_exhausted;
+        }
+        fill_palette(job, *palette_slot);
+    }
+    make_bitmap_header(header, job->width, job->height, static_cast<uint16_t>(job->bit_count));
+    return 0;
+}
+
 }  // namespace
 
 // This file is compiled only where libpng was found (png_unavailable.cpp stands in for it
@@ -183,7 +321,7 @@ const char* png_library_versions() {
 }
 
 int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
-             uint8_t** pixel_slot, uint8_t** alpha_slot) {
+             uint8_t** pixel_slot, uint8_t** alpha_slot, const picture_check* check) {
     if (pixel_slot == nullptr || *pixel_slot != nullptr ||
         (palette_slot != nullptr && *palette_slot != nullptr) ||
         (alpha_slot != nullptr && *alpha_slot != nullptr))
@@ -205,90 +343,17 @@ int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,
     png_set_keep_unknown_chunks(structs.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
 
     png_read_job job{};
-    if (run_png_step(structs.png, structs.info, read_header_chunks, &job) < 0) {
-        std::printf("error: read_png() - %s\n", failure.reason);
-        return png_failed;
-    }
-    choose_layout(&job);
-
-    // The header's sizes are checked before anything is sized by them: the limits of a BMP
-    // picture, and no more pixel bytes than the rest of the file can expand to.
-    if (!bitmap_size_fits(job.width, job.height, job.bit_count)) {
-        std::printf("error: read_png() - picture size %u x %u too large\n", job.width, job.height);
-        return png_failed;
-    }
-    // (The first check keeps this product far below 2^64.)
-    const long long remaining = stream_bytes_remaining(stream);
-    const uint64_t file_pixel_bytes =
-        uint64_t{job.height} * (uint64_t{job.width} * job.channels * job.bit_depth / 8);
-    if (remaining >= 0 && file_pixel_bytes / deflate_max_ratio > static_cast<uint64_t>(remaining)) {
-        std::printf("error: read_png() - picture size %u x %u too large for the file\n", job.width,
-                    job.height);
-        return png_failed;
-    }
-
-    const int colour_bytes = bitmap_bytes_per_pixel(job.bit_count);
-    const uint64_t pixel_count = uint64_t{job.width} * job.height;
-    *pixel_slot = static_cast<uint8_t*>(allocate_picture_buffer(pixel_count * colour_bytes));
-    if (*pixel_slot == nullptr) {
-        std::puts("error: memory exhaust!");
-        return png_memory_exhausted;
-    }
-    job.pixels = *pixel_slot;
-    const bool transparent =
-        job.decoded_bytes == 2 || job.decoded_bytes == 4 || job.palette_opacity_count > 0;
-    if (alpha_slot != nullptr && transparent) {
-        *alpha_slot = static_cast<uint8_t*>(allocate_picture_buffer(pixel_count));
-        if (*alpha_slot == nullptr) {
-            std::puts("error: memory exhaust!");
-            return png_memory_exhausted;
-        }
-        job.alpha = *alpha_slot;
-    }
-    malloc_ptr<uint8_t> scratch;
-    if (job.decoded_bytes == 2 || job.decoded_bytes == 4) {
-        const uint64_t rows = job.interlaced ? job.height : 1;
-        scratch.reset(
-            static_cast<uint8_t*>(allocate_picture_buffer(rows * job.width * job.decoded_bytes)));
-        if (!scratch) {
-            std::puts("error: memory exhaust!");
-            return png_memory_exhausted;
-        }
-        job.scratch = scratch.get();
-    }
-
+    int result = check_png_header(structs.png, structs.info, &failure, stream,
+                                  alpha_slot != nullptr, check, &job);
+    if (result < 0)
+        return result;
+    malloc_ptr<uint8_t> row;
+    result = allocate_png_buffers(&job, pixel_slot, alpha_slot, &row);
+    if (result < 0)
+        return result;
     if (run_png_step(structs.png, structs.info, read_rows, &job) < 0) {
         std::printf("error: read_png() - %s\n", failure.reason);
         return png_failed;
     }
-    if (job.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        // libpng passes over indices beyond the palette (its own check misses some), and a
-        // picture drawn with colours that do not exist has no meaning.
-        const uint8_t* const begin = job.pixels;
-        const uint8_t* const end = begin + pixel_count;
-        const uint8_t* beyond =
-            std::find_if(begin, end, [&](uint8_t index) { return index >= job.colour_count; });
-        if (beyond != end) {
-            std::printf("error: read_png() - palette index %d out of range (palette size %d)\n",
-                        *beyond, job.colour_count);
-            return png_failed;
-        }
-    }
-    if (job.alpha != nullptr && job.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        for (uint64_t i = 0; i < pixel_count; ++i) {
-            const uint8_t index = job.pixels[i];
-            job.alpha[i] = index < job.palette_opacity_count ? job.palette_opacity[index] : 255;
-        }
-    }
-    if (job.bit_count <= 8 && palette_slot != nullptr) {
-        *palette_slot = static_cast<palette_entry*>(
-            allocate_picture_buffer(sizeof(palette_entry) << job.bit_count));
-        if (*palette_slot == nullptr) {
-            std::puts("error: memory exhaust!");
-            return png_memory_exhausted;
-        }
-        fill_palette(&job, *palette_slot);
-    }
-    make_bitmap_header(header, job.width, job.height, static_cast<uint16_t>(job.bit_count));
-    return 0;
+    return convert_png_pixels(&job, header, palette_slot);
 }

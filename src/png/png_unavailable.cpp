@@ -17,7 +17,7 @@ int write_png(FILE*, const bitmap_header*, const palette_entry*, const uint8_t*)
     return png_failed;
 }
 
-int read_png(FILE*, bitmap_header*, palette_entry**, uint8_t**, uint8_t**) {
+int read_png(FILE*, bitmap_header*, palette_entry**, uint8_t**, uint8_t**, const picture_check*) {
     require_png_support();
     return png_failed;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "output/output_file.h"
+#include "platform/shown_text.h"
 
 // Every element and attribute goes through libxml2's text writer, which escapes the values.
 // A document is composed in memory and written to its file only when complete.
@@ -104,7 +105,7 @@ int save_document(xml_out* out, const char* path, bool overwrite) {
     xmlFreeTextWriter(out->writer);  // flushes into the buffer
     int result = 0;
     if (out->failed) {
-        std::printf("error: compose '%s'\n", path);
+        std::printf("error: compose '%s'\n", shown_text(path));
         result = -1;
     } else {
         const output_bytes bytes{xmlBufferContent(out->buffer),
@@ -170,7 +171,7 @@ int check_map(const char* path, const tiled_map* map) {
     if (!tilesets_ok || !objects_ok || map->columns <= 0 || map->columns > largest_side ||
         map->rows <= 0 || map->rows > largest_side || map->tile_width <= 0 ||
         map->tile_height <= 0 || map->layer_count < 0 || map->layer_count > tiled_max_layers) {
-        std::printf("error: Tiled map '%s': bad tile size, tilesets or counts\n", path);
+        std::printf("error: Tiled map '%s': bad tile size, tilesets or counts\n", shown_text(path));
         return -1;
     }
     const int cells = map->columns * map->rows;
@@ -178,16 +179,16 @@ int check_map(const char* path, const tiled_map* map) {
         for (int i = 0; i < cells; ++i) {
             if (gid_in_tilesets(map->layers[l].gids[i], map))
                 continue;
-            std::printf("error: Tiled map '%s': gid %u of layer '%s' in no tileset\n", path,
-                        map->layers[l].gids[i], map->layers[l].name);
+            std::printf("error: Tiled map '%s': gid %u of layer '%s' in no tileset\n",
+                        shown_text(path), map->layers[l].gids[i], map->layers[l].name);
             return -1;
         }
     }
     for (int i = 0; i < map->object_count; ++i) {
         if (gid_in_tilesets(map->objects[i].gid, map))
             continue;
-        std::printf("error: Tiled map '%s': gid %u of NPC slot %d in no tileset\n", path,
-                    map->objects[i].gid, map->objects[i].slot);
+        std::printf("error: Tiled map '%s': gid %u of NPC slot %d in no tileset\n",
+                    shown_text(path), map->objects[i].gid, map->objects[i].slot);
         return -1;
     }
     return 0;
@@ -272,7 +273,7 @@ const char* xml_library_version() {
 
 int write_tiled_tileset(const char* path, const tiled_tileset* tileset, bool overwrite) {
     if (tileset->tile_width <= 0 || tileset->tile_height <= 0) {
-        std::printf("error: Tiled tileset '%s': bad tile size\n", path);
+        std::printf("error: Tiled tileset '%s': bad tile size\n", shown_text(path));
         return -1;
     }
     xml_out out;

@@ -9,6 +9,7 @@
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
 #include "platform/scoped_file.h"
+#include "platform/shown_text.h"
 #include "png/png_file.h"
 #include "tiles/disk_tiles.h"
 
@@ -41,27 +42,29 @@ void restore_disk_palette(const bitmap_header& header, palette_entry* palette) {
 }
 
 // Opens and reads a whole picture, PNG or BMP by its signature, into the slots; alpha_slot
-// (or null) receives a PNG's alpha plane when the picture has one. Prints the reader's lines
-// on failure.
+// (or null) receives a PNG's alpha plane when the picture has one. The picture's size passes
+// check first: a PNG's from its header, before any pixel buffer is made; a BMP's once it is
+// read (its pixels cannot take more memory than its file's bytes do). Prints the reader's
+// lines on failure.
 bool read_picture(const char* path, bitmap_header* header, palette_entry** palette,
-                  uint8_t** pixels, uint8_t** alpha_slot) {
+                  uint8_t** pixels, uint8_t** alpha_slot, const picture_check* check) {
     const scoped_file file(open_picture(path));
     if (file.get() == nullptr) {
-        std::printf("error: open '%s'\n", path);
+        std::printf("error: open '%s'\n", shown_text(path));
         return false;
     }
     // The PNG reader's line carries libpng's reason; the caller's line names the file.
     if (stream_is_png(file.get())) {
-        if (read_png(file.get(), header, palette, pixels, alpha_slot) < 0)
+        if (read_png(file.get(), header, palette, pixels, alpha_slot, check) < 0)
             return false;
         restore_disk_palette(*header, *palette);
         return true;
     }
     if (read_bitmap(file.get(), header, palette, pixels, 0) < 0) {
-        std::printf("error: read '%s'\n", path);
+        std::printf("error: read '%s'\n", shown_text(path));
         return false;
     }
-    return true;
+    return check->accept(header, check->context) == 0;
 }
 
 void set_grid(tile_sheet* sheet, const bitmap_header& header, int tiles_per_row, int tile_rows,
@@ -94,27 +97,64 @@ void mask_from_alpha(malloc_ptr<uint8_t>* alpha, const bitmap_header& header, ti
     masks->pixels = alpha->release();
 }
 
-}  // namespace
+// What read_shape_bitmap asks of a picture's size.
+struct shape_size {
+    int tiles_per_row;
+    int tile_rows;
+    const tile_picture_limit* drawn;  // or null
+};
 
-int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows,
-                      tile_sheet* masks) {
-    bitmap_header header{};
-    uint8_t* alpha = nullptr;
-    const bool read = read_picture(path, &header, &shapes->palette, &shapes->pixels,
-                                   masks != nullptr ? &alpha : nullptr);
-    malloc_ptr<uint8_t> alpha_owner(alpha);
-    if (!read)
-        return -1;
-    set_grid(shapes, header, tiles_per_row, tile_rows, header.bit_count);
-    if (shapes->tile_width <= 0 || shapes->tile_height <= 0) {
+int accept_shape_size(const bitmap_header* header, void* context) {
+    const auto* size = static_cast<const shape_size*>(context);
+    const uint32_t tile_width = header->width / static_cast<uint32_t>(size->tiles_per_row);
+    const uint32_t tile_height = header->height / static_cast<uint32_t>(size->tile_rows);
+    if (tile_width == 0 || tile_height == 0) {
         std::puts("error: shape bitmap is too small");
         return -1;
     }
     // The height is not tested: rows below the grid are never drawn.
-    if (header.width != static_cast<uint32_t>(shapes->tile_width) * tiles_per_row) {
+    if (header->width != tile_width * static_cast<uint32_t>(size->tiles_per_row)) {
         std::puts("error: illegal shape bitmap size");
         return -1;
     }
+    if (size->drawn != nullptr &&
+        tile_picture_bytes(tile_width, tile_height, bitmap_bytes_per_pixel(header->bit_count),
+                           size->drawn->tiles_across, size->drawn->tiles_down) > UINT32_MAX) {
+        std::puts("error: shape tiles too large for a map picture");
+        return -1;
+    }
+    return 0;
+}
+
+// What read_mask_bitmap asks of a picture's size: exactly the grid of the shapes' tiles.
+struct mask_size {
+    uint32_t width;
+    uint32_t height;
+};
+
+int accept_mask_size(const bitmap_header* header, void* context) {
+    const auto* size = static_cast<const mask_size*>(context);
+    if (header->width != size->width || header->height != size->height) {
+        std::puts("error: illegal mask bitmap size");
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int read_shape_bitmap(const char* path, tile_sheet* shapes, int tiles_per_row, int tile_rows,
+                      tile_sheet* masks, const tile_picture_limit* drawn) {
+    bitmap_header header{};
+    uint8_t* alpha = nullptr;
+    shape_size size{tiles_per_row, tile_rows, drawn};
+    const picture_check check{accept_shape_size, &size};
+    const bool read = read_picture(path, &header, &shapes->palette, &shapes->pixels,
+                                   masks != nullptr ? &alpha : nullptr, &check);
+    malloc_ptr<uint8_t> alpha_owner(alpha);
+    if (!read)
+        return -1;
+    set_grid(shapes, header, tiles_per_row, tile_rows, header.bit_count);
     if (alpha_owner == nullptr)
         return 0;
     // The mask has the shapes' grid; its rows below the grid, like the shapes', are not drawn.
@@ -131,7 +171,10 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     palette_entry* palette = nullptr;
     uint8_t* pixels = nullptr;
     uint8_t* alpha = nullptr;
-    const bool read = read_picture(path, &header, &palette, &pixels, &alpha);
+    mask_size size{static_cast<uint32_t>(tile_width) * static_cast<uint32_t>(tiles_per_row),
+                   static_cast<uint32_t>(tile_height) * static_cast<uint32_t>(tile_rows)};
+    const picture_check check{accept_mask_size, &size};
+    const bool read = read_picture(path, &header, &palette, &pixels, &alpha, &check);
     // The picture's own buffers live only for this call (the alpha plane may become the mask).
     const malloc_ptr<palette_entry> palette_owner(palette);
     const malloc_ptr<uint8_t> pixels_owner(pixels);
@@ -142,12 +185,6 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     set_grid(masks, header, tiles_per_row, tile_rows, 1);
     if (give_mask_palette(masks) < 0)
         return -1;
-    // Unlike the shape picture's, the mask picture's height must match the grid too.
-    if (header.width != static_cast<uint32_t>(tile_width) * tiles_per_row ||
-        header.height != static_cast<uint32_t>(tile_height) * tile_rows) {
-        std::puts("error: illegal mask bitmap size");
-        return -1;
-    }
     if (alpha_owner != nullptr) {
         mask_from_alpha(&alpha_owner, header, masks);
         return 0;
@@ -155,7 +192,7 @@ int read_mask_bitmap(const char* path, tile_sheet* masks, int tile_width, int ti
     if (convert_bit_count(static_cast<int>(header.width), static_cast<int>(header.height),
                           header.bit_count, palette, pixels, 1, bitmap_mask_palette,
                           &masks->pixels) < 0) {
-        std::printf("error: convert bit count '%s'\n", path);
+        std::printf("error: convert bit count '%s'\n", shown_text(path));
         return -1;
     }
     return 0;

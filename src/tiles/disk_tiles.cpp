@@ -11,6 +11,7 @@
 #include "bitmap/convert.h"
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
+#include "platform/shown_text.h"
 
 // Colours 8-15 repeat 0-7 with 0xFF in the fourth byte; bit value 8 marks a transparent pixel.
 const palette_entry disk_palette[16] = {
@@ -127,7 +128,7 @@ int read_shapes_from_volume(const fat_volume* volume, const char* image_path, ti
                              layout.tile_count, layout.first_row};
         std::memset(file.data, 0, file.size);
         if (fat_volume_read_file(volume, file.name, file.data, file.size, 1) < 0) {
-            std::printf("error: read disk image '%s/%s'\n", image_path, file.name);
+            std::printf("error: read disk image '%s/%s'\n", shown_text(image_path), file.name);
             return -1;
         }
         decode_tile_file(shapes->pixels, &file);
@@ -146,7 +147,7 @@ int read_shapes_from_disk(const char* image_path, uint32_t header_offset, tile_s
                           tile_sheet* masks) {
     scoped_volume volume;
     if (fat_volume_open(volume.get(), image_path, header_offset) < 0) {
-        std::printf("error: read disk image '%s'\n", image_path);
+        std::printf("error: read disk image '%s'\n", shown_text(image_path));
         return -1;
     }
     return read_shapes_from_volume(volume.get(), image_path, shapes, masks);

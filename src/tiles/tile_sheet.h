@@ -37,5 +37,11 @@ constexpr palette_entry mask_transparent_entry(uint8_t fourth_byte) {
     return palette_entry{255, 255, 255, fourth_byte};
 }
 
+// The bytes of a picture of tiles_across x tiles_down tiles of this size (bytes_per_pixel
+// each pixel), in 64 bits so that a size beyond any picture's is seen before anything is
+// sized by it.
+uint64_t tile_picture_bytes(uint32_t tile_width, uint32_t tile_height, int bytes_per_pixel,
+                            int tiles_across, int tiles_down);
+
 // Releases the sheet's pixels and palette (where present) and clears both pointers.
 void free_tile_sheet(tile_sheet* sheet);

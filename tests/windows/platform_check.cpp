@@ -138,8 +138,8 @@ int main() {
     platform_temp_file temp;
     bool made = platform_create_temp_file("file", &temp) == 0;
     const std::string temp_name = made ? temp.temp_path : "";
-    made = made && temp_name.size() == std::strlen("file.tmp-XXXXXX") &&
-           temp_name.rfind("file.tmp-", 0) == 0 && std::fputs("new", temp.file) >= 0 &&
+    made = made && temp_name.size() == std::strlen("file~XXXXXX") &&
+           temp_name.rfind("file~", 0) == 0 && std::fputs("new", temp.file) >= 0 &&
            std::fclose(std::exchange(temp.file, nullptr)) == 0;
     check("temporary file made", made && read_text("file") == "old");
     check("temporary file committed", made && platform_commit_temp_file(&temp, "file") == 0 &&
