@@ -9,8 +9,9 @@
 // at its end. The FAT is decoded again from the patched image, the calls run, and every
 // byte the patches and the round trip changed is put back, so that one execution costs
 // what its calls cost and not a copy of a megabyte. Layout 3 opens the rest of the input
-// as it is, so that sizes the program refuses are tried too; an input of exactly an
-// accepted image size is opened as it is as well.
+// as it is, so that sizes the program refuses are tried too, and then again as a container
+// recognised by its content (FDI, HDM, D88, NFD, FDD, DCP, DIP, DIM) with the boot sector's
+// layout; an input of exactly an accepted image size is opened both ways as well.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "disk/fat_files.h"
 #include "disk/fat_volume.h"
+#include "disk/volume_image.h"
 #include "fuzz_support.h"
 #include "platform/malloc_ptr.h"
 
@@ -168,12 +170,29 @@ void exercise(fat_volume* volume, undo_log* log) {
     }
 }
 
-void exercise_opened(const uint8_t* data, size_t size) {
+// The input as a container recognised by its content, its layout from the boot sector where
+// that is valid. Written back unchanged, a container must come out byte for byte as it went in.
+void exercise_container(const uint8_t* data, size_t size) {
     fat_volume volume;
-    if (fat_volume_open_memory(&volume, data, size, "fuzz.fdi", fuzz_header_offset) < 0)
+    if (fat_volume_open_memory(&volume, data, size, "fuzz.img", fat_recognise_container) < 0)
         return;
+    container_image same{};
+    if (fat_volume_build_image(&volume, nullptr, "fuzz.img", &same) == 0 &&
+        (same.size != size || std::memcmp(same.bytes, data, size) != 0)) {
+        fuzz_fail("an unchanged disk written back changes its container");
+    }
+    container_image_free(&same);
     exercise(&volume, nullptr);
     fat_volume_free(&volume, 0);
+}
+
+void exercise_opened(const uint8_t* data, size_t size) {
+    fat_volume volume;
+    if (fat_volume_open_memory(&volume, data, size, "fuzz.fdi", fuzz_header_offset) == 0) {
+        exercise(&volume, nullptr);
+        fat_volume_free(&volume, 0);
+    }
+    exercise_container(data, size);
 }
 
 bool is_whole_image_size(size_t size) {

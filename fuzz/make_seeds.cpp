@@ -13,6 +13,7 @@
 #include "bitmap/bitmap_file.h"
 #include "bytes/little_endian.h"
 #include "demo_content.h"
+#include "disk/disk_container.h"
 #include "disk/fat_files.h"
 #include "fat12_builder.h"
 #include "fuzz_support.h"
@@ -92,6 +93,24 @@ uint8_t* heap_entry_bytes(bytes& image, fat12_layout layout) {
 }
 
 void disk_seeds(const fs::path& folder, const fs::path& whole_folder) {
+    // The first base image's disk in every container, behind layout byte 3 (opened as it is).
+    {
+        const bytes base = fuzz_base_image(0);
+        const container_kind kinds[] = {
+            container_kind::fdi, container_kind::hdm, container_kind::d88, container_kind::nfd0,
+            container_kind::fdd, container_kind::dcp, container_kind::dip, container_kind::dim};
+        for (container_kind kind : kinds) {
+            const container_write_options options{kind == container_kind::d88, 5};
+            container_image image{};
+            if (disk_container_write_new(kind, 77, 2, 8, 1024, base.data() + fuzz_header_offset,
+                                         &options, &image) < 0)
+                throw std::runtime_error("a container writer failed");
+            bytes input = {static_cast<uint8_t>(fuzz_layout_count)};
+            input.insert(input.end(), image.bytes, image.bytes + image.size);
+            container_image_free(&image);
+            save(folder / (std::string("container-") + container_kind_name(kind)), input);
+        }
+    }
     for (int layout = 0; layout < fuzz_layout_count; ++layout) {
         save(folder / ("base-layout" + std::to_string(layout)),
              bytes{static_cast<uint8_t>(layout)});

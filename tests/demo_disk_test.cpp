@@ -59,7 +59,16 @@ TEST(DemoDisk, ToolWritesTheSameImageEveryRun) {
     const std::vector<uint8_t> one = read_file_bytes(dir / "one.fdi");
     EXPECT_EQ(one.size(), demo_image_size);
     EXPECT_TRUE(one == read_file_bytes(dir / "two.fdi"));
-    EXPECT_TRUE(one == make_demo_image());
+    // The sectors are the demo image's; the FDI header's fields are filled: header size, data
+    // size, sector size, sectors, heads, cylinders.
+    const std::vector<uint8_t> demo = make_demo_image();
+    EXPECT_TRUE(std::equal(one.begin() + 4096, one.end(), demo.begin() + 4096));
+    const std::vector<uint8_t> header = {0, 0, 0,    0,    0x90, 0, 0,  0, 0, 0x10, 0,
+                                         0, 0, 0x40, 0x13, 0,    0, 4,  0, 0, 8,    0,
+                                         0, 0, 2,    0,    0,    0, 77, 0, 0, 0};
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), one.begin()));
+    EXPECT_TRUE(
+        std::all_of(one.begin() + 32, one.begin() + 4096, [](uint8_t b) { return b == 0; }));
 }
 
 // Any change to the tile art, the maps or the disk layout changes these bytes; a change that
@@ -120,7 +129,10 @@ TEST(DemoDisk, ToolReplacesAFileOnlyWithOverwrite) {
         const command_result replaced = run_demo_tool(arguments, dir);
         EXPECT_EQ(replaced.status, 0) << replaced.output;
         EXPECT_EQ(replaced.output, "wrote demo disk image 'demo.fdi' (1265664 bytes)\n");
-        EXPECT_TRUE(read_file_bytes(dir / "demo.fdi") == make_demo_image());
+        const std::vector<uint8_t> written = read_file_bytes(dir / "demo.fdi");
+        ASSERT_EQ(written.size(), demo_image_size);
+        EXPECT_TRUE(
+            std::equal(written.begin() + 4096, written.end(), make_demo_image().begin() + 4096));
     }
 }
 

@@ -85,7 +85,10 @@ TEST(DiskListing, MatchesWhatMtoolsShows) {
 
     const command_result result = run_vornakest({"--list", "-d", "disk.fdi"}, dir.path());
     ASSERT_EQ(result.status, 0) << result.output;
-    const std::string catalogue = catalogue_part();
+    const std::string catalogue =
+        "container FDI (header fields not filled), 2DD: 80 cylinders, 2 heads, 9 sectors of 512 "
+        "bytes; FAT12 layout from the boot sector\n" +
+        catalogue_part();
     ASSERT_EQ(result.output.substr(0, catalogue.size()), catalogue);
     const std::string directory = result.output.substr(catalogue.size());
     const std::string heading = "root directory of 'disk.fdi':\n" + directory_heading;
@@ -192,15 +195,17 @@ TEST(DiskListing, SkipsUnusedDeletedAndLongNameEntries) {
     const command_result result =
         run_vornakest({"--header-size", "512", "--list", "-d", "hand.img"}, dir.path());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'hand.img':\n" +
-                                 directory_heading +
-                                 "FIRST.TXT            10  2026-12-13 12:34:56 -----a       2\n"
-                                 "?ANJI.DAT          1234  1980-01-01 00:00:00 r----a      40\n"
-                                 "ESC?[2J.TXT           1  2026-12-13 12:34:56 -----a      41\n"
-                                 "NOEXT                 7  2107-15-31 31:63:62 -hs---      42\n"
-                                 "volume label 'MY DISK'\n"
-                                 "BIG.DAT      2147483648  2026-12-13 12:34:56 -----a      44\n"
-                                 "LAST.BIN              5  2026-12-13 12:34:56 -----a      43\n");
+    EXPECT_EQ(result.output,
+              "container plain (512-byte header), 2DD: 80 cylinders, 2 heads, 8 "
+              "sectors of 512 bytes; FAT12 layout from the boot sector\n" +
+                  catalogue_part() + "root directory of 'hand.img':\n" + directory_heading +
+                  "FIRST.TXT            10  2026-12-13 12:34:56 -----a       2\n"
+                  "?ANJI.DAT          1234  1980-01-01 00:00:00 r----a      40\n"
+                  "ESC?[2J.TXT           1  2026-12-13 12:34:56 -----a      41\n"
+                  "NOEXT                 7  2107-15-31 31:63:62 -hs---      42\n"
+                  "volume label 'MY DISK'\n"
+                  "BIG.DAT      2147483648  2026-12-13 12:34:56 -----a      44\n"
+                  "LAST.BIN              5  2026-12-13 12:34:56 -----a      43\n");
     size_t files = 0;
     for (const auto& item : fs::directory_iterator(dir.path()))
         files += item.path().filename() != "hand.img";
@@ -218,13 +223,15 @@ TEST(DiskListing, DemoImage) {
     write_file_bytes(dir / "U2_Razodu.fdi", make_demo_image());
     const command_result result = run_vornakest({"--list"}, dir.path());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, catalogue_part() + "root directory of 'U2_Razodu.fdi':\n" +
-                                 directory_heading +
-                                 "MAP.DAT          167936  2026-12-13 12:34:56 -----a       2\n"
-                                 "HEAP.DAT          14336  2026-12-13 12:34:56 -----a     166\n"
-                                 "U2TILE.BIN        58880  2026-12-13 12:34:56 -----a     180\n"
-                                 "U2TILE.BI1         6656  2026-12-13 12:34:56 -----a     238\n"
-                                 "U2TILE.BI2         6656  2026-12-13 12:34:56 -----a     245\n");
+    EXPECT_EQ(result.output,
+              "container FDI (header fields not filled), 2HD: 77 cylinders, 2 heads, "
+              "8 sectors of 1024 bytes; FAT12 layout from the boot sector\n" +
+                  catalogue_part() + "root directory of 'U2_Razodu.fdi':\n" + directory_heading +
+                  "MAP.DAT          167936  2026-12-13 12:34:56 -----a       2\n"
+                  "HEAP.DAT          14336  2026-12-13 12:34:56 -----a     166\n"
+                  "U2TILE.BIN        58880  2026-12-13 12:34:56 -----a     180\n"
+                  "U2TILE.BI1         6656  2026-12-13 12:34:56 -----a     238\n"
+                  "U2TILE.BI2         6656  2026-12-13 12:34:56 -----a     245\n");
 }
 
 }  // namespace

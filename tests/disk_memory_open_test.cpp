@@ -25,6 +25,7 @@ void expect_same_volume(const fat_volume& a, const fat_volume& b) {
     fat_volume b_fields = b;
     a_fields.image = b_fields.image = nullptr;
     a_fields.fat = b_fields.fat = nullptr;
+    a_fields.container.sectors = b_fields.container.sectors = nullptr;
     EXPECT_EQ(std::memcmp(&a_fields, &b_fields, sizeof a_fields), 0);
     if (a.image != nullptr && b.image != nullptr) {
         EXPECT_EQ(std::memcmp(a.image, b.image, static_cast<size_t>(a.file_size)), 0);

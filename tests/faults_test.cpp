@@ -124,8 +124,14 @@ TEST_F(RunFaults, TruncatedOrOverlongImagesAreRefusedBySize) {
         std::vector<uint8_t> cut = image_;
         cut.resize(length, 0);
         write_image("game.fdi", cut);
+        // The second line says what the file was tried as; its size grouped in thousands.
+        std::string size = std::to_string(length);
+        for (size_t at = size.size(); at > 3; at -= 3) size.insert(at - 3, ",");
         expect_failed_run(what, program({"-d", "game.fdi"}),
-                          disk_failure("unsupported image 'game.fdi'\n"));
+                          disk_failure("unsupported image 'game.fdi'\n(" + size +
+                                       " bytes: not NFD, FDD, DIM, FDI, D88, DIP or DCP, nor a "
+                                       "raw disk of 1,261,568, 737,280, 655,360, 1,228,800 or "
+                                       "1,474,560 bytes)\n"));
     }
 
     // With the tiles from a picture, the map loader is the one that meets the image.
@@ -133,7 +139,9 @@ TEST_F(RunFaults, TruncatedOrOverlongImagesAreRefusedBySize) {
     write_shapes(8);
     expect_failed_run("truncated, tiles from a picture",
                       program({"-d", "game.fdi", "-s", "shapes.bmp"}),
-                      "unsupported image 'game.fdi'\nerror: read disk image 'game.fdi'\n"
+                      "unsupported image 'game.fdi'\n(9,000 bytes: not NFD, FDD, DIM, FDI, D88, "
+                      "DIP or DCP, nor a raw disk of 1,261,568, 737,280, 655,360, 1,228,800 or "
+                      "1,474,560 bytes)\nerror: read disk image 'game.fdi'\n"
                       "error: read image file 'game.fdi'\n");
 }
 

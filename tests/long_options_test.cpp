@@ -241,12 +241,18 @@ TEST(LongOptions, HeaderSizeReadsRawAndOtherContainers) {
         }
     }
 
-    // Without the option the raw image is still refused by its size, and a later option wins.
-    const command_result refused = run_vornakest({"-d", "header0.img"}, dir.path());
-    EXPECT_EQ(refused.output,
-              "unsupported image 'header0.img'\nerror: read disk image 'header0.img'\n"
-              "error: read shapes from disk image\n");
-    EXPECT_EQ(refused.status, 1);
+    // Without the option the raw image is recognised by its size as raw sectors (HDM), and a
+    // later option wins.
+    fs::create_directories(dir / "raw");
+    const command_result raw =
+        run_vornakest({"-d", "header0.img", "--output-dir", "raw"}, dir.path());
+    EXPECT_EQ(raw.output, "");
+    EXPECT_EQ(raw.status, 0);
+    for (const map_entry& entry : map_catalogue) {
+        EXPECT_TRUE(read_file_bytes(dir / "raw" / entry.file_name) ==
+                    read_file_bytes(dir / "usual" / entry.file_name))
+            << entry.file_name;
+    }
     const command_result overridden = run_vornakest(
         {"--header-size", "0", "--header-size", "4096", "-d", "header0.img", "--list"}, dir.path());
     EXPECT_NE(overridden.output.find("unsupported image 'header0.img'\n"), std::string::npos);

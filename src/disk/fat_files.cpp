@@ -77,6 +77,10 @@ int transfer_chain(const fat_volume* volume, int32_t first_cluster, uint8_t* buf
         for (int32_t i = 0; i < g.sectors_per_cluster && remaining > 0; ++i, ++sector) {
             const int32_t chunk = remaining < g.bytes_per_sector ? remaining : g.bytes_per_sector;
             uint8_t* in_image = volume->image + fat_sector_offset(volume, sector);
+            // A sector the container does not hold is refused, not read as zeros.
+            if (direction == transfer_direction::from_image &&
+                fat_volume_require(volume, sector, 1) < 0)
+                return -1;
             if (direction == transfer_direction::from_image) {
                 std::memcpy(buffer, in_image, static_cast<size_t>(chunk));
             } else {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bytes/little_endian.h"
+#include "disk/fat_boot_sector.h"
 #include "platform/platform.h"
 #include "platform/shown_text.h"
 
@@ -26,6 +27,8 @@ constexpr accepted_disk accepted_disks[] = {
 
 // The largest disk of the table: a file longer than this and its header is no image of ours.
 constexpr uint32_t largest_disk_bytes = 0x134000;
+// Far above the largest floppy container (a 1.44 MB disk with every sector's ID stored).
+constexpr uint64_t largest_container_bytes = 4 * 1024 * 1024;
 
 // The geometry whose size plus the header length equals the file size, or null.
 // Summed in 64 bits so that a large header length cannot wrap onto a small file.
@@ -39,16 +42,82 @@ const fat_geometry* geometry_for_size(int32_t file_size, uint32_t header_offset)
     return nullptr;
 }
 
-// Chooses the geometry by size and decodes the FAT of a volume whose image is loaded;
-// on failure prints why (naming the image as name) and leaves the record zero.
-int finish_open(fat_volume* volume, const char* name) {
+// Recognises the container of a loaded image and makes image hold the sectors in linear order:
+// in place when the container stores them so, otherwise in a copy (the file then kept in
+// container_file). Prints why on failure.
+int place_container(fat_volume* volume, const char* name) {
+    disk_container* container = &volume->container;
+    if (disk_container_recognise(container, volume->image, static_cast<size_t>(volume->file_size),
+                                 name) < 0)
+        return -1;
+    if (container->contiguous) {
+        volume->header_offset = container->data_offset;
+        return 0;
+    }
+    const uint32_t linear_size = disk_container_linear_size(container);
+    uint8_t* linear = static_cast<uint8_t*>(std::malloc(linear_size));
+    if (linear == nullptr) {
+        std::puts("memory exhausted!");
+        return -1;
+    }
+    disk_container_copy_linear(container, volume->image, linear);
+    volume->container_file = volume->image;
+    volume->container_file_size = volume->file_size;
+    volume->image = linear;
+    volume->file_size = static_cast<int32_t>(linear_size);
+    volume->header_offset = 0;
+    return 0;
+}
+
+// The plain reading: header_offset bytes of header, then a disk of a size the table knows.
+int place_plain(fat_volume* volume, const char* name) {
     const fat_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
-    if (geometry == nullptr) {
-        std::printf("unsupported image '%s'\n", shown_text(name));
+    if (geometry == nullptr ||
+        disk_container_plain(&volume->container, volume->header_offset, geometry->cylinders,
+                             geometry->heads, geometry->sectors_per_track,
+                             geometry->bytes_per_sector) < 0) {
+        if (geometry == nullptr)
+            std::printf("unsupported image '%s'\n", shown_text(name));
+        return -1;
+    }
+    return 0;
+}
+
+// Finds the container and the layout and decodes the FAT of a volume whose image is loaded;
+// on failure prints why (naming the image as name) and leaves the record zero.
+int finish_open(fat_volume* volume, const char* name, bool recognise) {
+    if ((recognise ? place_container(volume, name) : place_plain(volume, name)) < 0) {
         fat_volume_free(volume, 0);
         return -1;
     }
-    volume->geometry = *geometry;
+    // The boot sector's own description, where it is a valid one; otherwise the size table.
+    const uint64_t disk_bytes = static_cast<uint64_t>(volume->file_size) - volume->header_offset;
+    const uint8_t* boot = volume->image + volume->header_offset;
+    const fat_geometry* geometry = geometry_for_size(volume->file_size, volume->header_offset);
+    volume->layout_from_boot_sector =
+        disk_bytes >= fat_boot_sector_bytes &&
+        fat_layout_from_boot_sector(boot, disk_bytes, &volume->geometry) == 0;
+    if (!volume->layout_from_boot_sector) {
+        if (geometry == nullptr) {
+            std::printf("unsupported image '%s'\n", shown_text(name));
+            std::printf(
+                "(its %s disk is of no size the program knows, and its boot sector "
+                "describes no FAT12 volume)\n",
+                container_kind_title(volume->container.kind));
+            fat_volume_free(volume, 0);
+            return -1;
+        }
+        volume->geometry = *geometry;
+    }
+    const fat_geometry& g = volume->geometry;
+    volume->fat12_marked =
+        volume->layout_from_boot_sector ||
+        fat_starts_with_media_mark(volume->image + fat_sector_offset(volume, g.fat_start_sector));
+    // The boot sector, the FATs and the root directory must all be there.
+    if (fat_volume_require(volume, 0, g.data_start_sector) < 0) {
+        fat_volume_free(volume, 0);
+        return -1;
+    }
     if (fat_decode_table(volume) < 0) {
         std::printf("can't get fat '%s' offset=%08X\n", shown_text(name), volume->header_offset);
         fat_volume_free(volume, 0);
@@ -79,7 +148,9 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
     } else if (std::fseek(file, 0, SEEK_SET) < 0) {
         std::printf("seek error '%s' (SEEK_SET)\n", shown_text(path));
     } else if (static_cast<uint64_t>(end) >
-               static_cast<uint64_t>(header_offset) + largest_disk_bytes) {
+               (header_offset == fat_recognise_container
+                    ? largest_container_bytes
+                    : static_cast<uint64_t>(header_offset) + largest_disk_bytes)) {
         // No geometry takes a file this long, so it is refused as the size test would refuse
         // it, without reading it into memory first.
         std::printf("unsupported image '%s'\n", shown_text(path));
@@ -104,18 +175,20 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
 
 int fat_volume_open(fat_volume* volume, const char* path, uint32_t header_offset) {
     std::memset(volume, 0, sizeof *volume);
-    volume->header_offset = header_offset;
+    const bool recognise = header_offset == fat_recognise_container;
+    volume->header_offset = recognise ? 0 : header_offset;
     if (fat_read_image_file(path, header_offset, &volume->image, &volume->file_size) < 0) {
         fat_volume_free(volume, 0);
         return -1;
     }
-    return finish_open(volume, path);
+    return finish_open(volume, path, recognise);
 }
 
 int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size, const char* name,
                            uint32_t header_offset) {
     std::memset(volume, 0, sizeof *volume);
-    volume->header_offset = header_offset;
+    const bool recognise = header_offset == fat_recognise_container;
+    volume->header_offset = recognise ? 0 : header_offset;
     if (size > INT32_MAX) {
         std::printf("unsupported image '%s'\n", shown_text(name));
         return -1;
@@ -129,12 +202,15 @@ int fat_volume_open_memory(fat_volume* volume, const uint8_t* bytes, size_t size
     }
     if (size > 0)
         std::memcpy(volume->image, bytes, size);
-    return finish_open(volume, name);
+    return finish_open(volume, name, recognise);
 }
 
 void fat_volume_free(fat_volume* volume, int free_record) {
+    // image is a linear copy of the sectors when the file as read is kept in container_file.
+    std::free(volume->container_file);
     std::free(volume->image);
     std::free(volume->fat);
+    disk_container_free(&volume->container);
     if (free_record != 0) {
         std::free(volume);
     } else {
@@ -172,6 +248,20 @@ int fat_decode_table(fat_volume* volume) {
             volume->fat[even + 1] = load_le16(triple + 1) >> 4;
     }
     return 0;
+}
+
+int fat_volume_require(const fat_volume* volume, int32_t first, int32_t count) {
+    const disk_container* container = &volume->container;
+    if (container->missing_count == 0 || count <= 0)
+        return 0;
+    // The volume's sectors may be smaller or larger than the container's: compare bytes.
+    const uint64_t sector_bytes = static_cast<uint64_t>(volume->geometry.bytes_per_sector);
+    const uint64_t start = static_cast<uint64_t>(first) * sector_bytes;
+    const uint64_t end = start + static_cast<uint64_t>(count) * sector_bytes;
+    const uint64_t physical = static_cast<uint64_t>(container->bytes_per_sector);
+    return disk_container_require(
+        container, static_cast<int32_t>(start / physical),
+        static_cast<int32_t>((end + physical - 1) / physical - start / physical), nullptr);
 }
 
 int32_t fat_entry_count(const fat_volume* volume) {

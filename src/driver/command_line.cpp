@@ -46,6 +46,7 @@ enum class option_kind {
     png,
     scale,
     save_disk,
+    container,
 };
 
 // One row per option: its spellings, what it does, and, when it takes a value (the next
@@ -81,6 +82,7 @@ constexpr option_row option_table[] = {
     {{"--png"}, option_kind::png, nullptr},
     {{"--scale"}, option_kind::scale, "error: no scale"},
     {{"--save-disk"}, option_kind::save_disk, "error: no disk image filename to save"},
+    {{"--container"}, option_kind::container, "error: no container name"},
 };
 
 // False for the options of picture and export runs: a --save-disk run writes the new image and
@@ -211,6 +213,7 @@ option_result apply_option(const option_row* option, const char* value, run_sett
                 return option_result::refused;
             }
             settings->header_size = number.value;
+            settings->header_size_given = true;
             break;
         }
         case option_kind::list:
@@ -233,6 +236,16 @@ option_result apply_option(const option_row* option, const char* value, run_sett
         case option_kind::save_disk:
             settings->save_disk = value;
             break;
+        case option_kind::container:
+            if (container_kind_parse(value, &settings->container) < 0) {
+                std::printf(
+                    "error: unknown container '%s' (fdi, hdm, d88, nfd, fdd, dcp, dip or "
+                    "dim)\n",
+                    value);
+                return option_result::refused;
+            }
+            settings->container_given = true;
+            break;
     }
     return option_result::next;
 }
@@ -241,6 +254,10 @@ option_result apply_option(const option_row* option, const char* value, run_sett
 // is the first option given that --save-disk refuses, or null. 0, or 1 after the line that
 // says why.
 int check_option_choices(run_settings* settings, const char* not_with_save_disk) {
+    if (settings->container_given && settings->save_disk == nullptr) {
+        std::puts("error: --container names the container --save-disk writes; give --save-disk");
+        return 1;
+    }
     if (settings->save_disk != nullptr && not_with_save_disk != nullptr) {
         std::printf("error: --save-disk writes the disk image alone; %s cannot go with it\n",
                     not_with_save_disk);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "disk/fat_boot_sector.h"
 #include "disk/fat_listing.h"
 #include "disk/scoped_volume.h"
 #include "driver/map_choice.h"
@@ -11,10 +12,19 @@
 int list_disk_image(const run_settings* settings) {
     // The image is opened first, so that a failure prints its lines and nothing else.
     scoped_volume volume;
-    if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
+    if (fat_volume_open(volume.get(), settings->disk_image, image_header_offset(settings)) < 0) {
         std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return 1;
     }
+    // Listing garbage as files would report success for what is no file system at all.
+    if (!volume.get()->fat12_marked) {
+        std::printf(
+            "error: no FAT12 volume in '%s' (no valid boot sector, no media byte and "
+            "0xFF 0xFF at the start of the first FAT)\n",
+            settings->disk_image);
+        return 1;
+    }
+    fat_volume_print_layout(volume.get());
     std::puts("maps:");
     std::puts("row  file                              title");
     for (int row = 0; row < map_count; ++row) {

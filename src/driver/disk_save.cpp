@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "disk/fat_files.h"
 #include "disk/scoped_volume.h"
+#include "disk/volume_image.h"
 #include "driver/run_sequence.h"
 #include "maps/map_catalogue.h"
 #include "output/output_file.h"
@@ -110,7 +112,7 @@ int save_disk_image(const run_settings* settings) {
         return 1;
     }
     scoped_volume volume;
-    if (fat_volume_open(volume.get(), settings->disk_image, settings->header_size) < 0) {
+    if (fat_volume_open(volume.get(), settings->disk_image, image_header_offset(settings)) < 0) {
         std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return 1;
     }
@@ -119,9 +121,29 @@ int save_disk_image(const run_settings* settings) {
         encode_tile_art(settings, &files) < 0 ||
         write_game_files(volume.get(), settings->disk_image, &files) < 0)
         return 1;
-    const output_bytes image{volume.get()->image, static_cast<size_t>(volume.get()->file_size),
-                             nullptr};
-    if (write_output_bytes(settings->save_disk, settings->overwrite, "disk image", &image) < 0)
+    // A name that says another container than the one written misleads whoever opens it next.
+    const container_kind written =
+        settings->container_given ? settings->container : volume.get()->container.kind;
+    container_kind named{};
+    if (written != container_kind::plain &&
+        container_kind_of_extension(settings->save_disk, &named) == 0 &&
+        std::strcmp(container_kind_name(named), container_kind_name(written)) != 0) {
+        std::printf("warning: '%s' is named as a %s image but is written as %s\n",
+                    shown_text(settings->save_disk), container_kind_title(named),
+                    container_kind_title(written));
+    }
+    container_image built{};
+    if (fat_volume_build_image(volume.get(),
+                               settings->container_given ? &settings->container : nullptr,
+                               settings->disk_image, &built) < 0) {
+        std::printf("error: write disk image '%s'\n", shown_text(settings->save_disk));
+        return 1;
+    }
+    const output_bytes image{built.bytes, built.size, nullptr};
+    const int result =
+        write_output_bytes(settings->save_disk, settings->overwrite, "disk image", &image);
+    container_image_free(&built);
+    if (result < 0)
         return 1;
     if (settings->verbose)
         std::printf("wrote '%s'\n", shown_text(settings->save_disk));

@@ -94,7 +94,7 @@ int export_sheets(const run_settings* settings, run_buffers* run) {
 int open_disk_image(const run_settings* settings, run_buffers* run) {
     if (run->disk.get()->image != nullptr)
         return 0;
-    if (fat_volume_open(run->disk.get(), settings->disk_image, settings->header_size) < 0) {
+    if (fat_volume_open(run->disk.get(), settings->disk_image, image_header_offset(settings)) < 0) {
         std::printf("error: read disk image '%s'\n", shown_text(settings->disk_image));
         return -1;
     }
