@@ -28,7 +28,8 @@ TEST(Install, ExecutableAndManualPageRender) {
     const fs::path program = dir / "prefix" / "bin" / "vornakest";
     const command_result version =
         run_command(shell_quote(program.string()) + " --version", dir.path());
-    EXPECT_EQ(version.output, std::string("vornakest ") + VORNAKEST_VERSION + "\n");
+    EXPECT_EQ(version.output, std::string("vornakest ") + VORNAKEST_VERSION + "\n" +
+                                  "PNG: " VERSION_PNG "; Tiled: " VERSION_TILED "\n");
     EXPECT_EQ(version.status, 0);
 
     const fs::path page = dir / "prefix" / "share" / "man" / "man1" / "vornakest.1";

@@ -50,7 +50,8 @@ std::string wrote_lines(const std::string& prefix, size_t maps) {
 }
 
 TEST(LongOptions, RefusalsPrintOneLineAndTouchNothing) {
-    const std::string version = std::string("vornakest ") + VORNAKEST_VERSION + "\n";
+    const std::string version = std::string("vornakest ") + VORNAKEST_VERSION + "\n" +
+                                "PNG: " VERSION_PNG "; Tiled: " VERSION_TILED "\n";
     const std::vector<cli_case> cases = {
         {{"--output-dir"}, "error: no output directory name\n", 1},
         {{"-t", "--header-size"}, "error: no header size\n", 1},

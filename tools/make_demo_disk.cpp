@@ -172,9 +172,7 @@ int parse_arguments(int argc, char** argv, tool_settings* settings) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int make_demo_disk(int argc, char** argv) {
     tool_settings settings;
     if (const int status = parse_arguments(argc, argv, &settings); status != 0)
         return status;
@@ -198,7 +196,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> image(built.bytes, built.bytes + built.size);
     container_image_free(&built);
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform_fopen(path, "wb");
     if (file == nullptr) {
         std::printf("error: can't create '%s'\n", path);
         return 1;
@@ -211,3 +209,16 @@ int main(int argc, char** argv) {
     std::printf("wrote demo disk image '%s' (%zu bytes)\n", path, image.size());
     return 0;
 }
+
+}  // namespace
+
+// On Windows the path arrives as UTF-16 and is kept in UTF-8, as vornakest's are.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    return platform_utf8_main(argc, argv, make_demo_disk);
+}
+#else
+int main(int argc, char** argv) {
+    return make_demo_disk(argc, argv);
+}
+#endif

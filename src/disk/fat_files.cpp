@@ -230,7 +230,7 @@ int fat_volume_write_file(fat_volume* volume, const char* name, const uint8_t* s
 }
 
 int fat_volume_save(const fat_volume* volume, const char* path) {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform_fopen(path, "wb");
     if (file == nullptr) {
         std::printf("open error '%s'\n", shown_text(path));
         return -1;

@@ -136,7 +136,7 @@ int fat_read_image_file(const char* path, uint32_t header_offset, uint8_t** byte
         std::printf("open error '%s'\n", shown_text(path));
         return -1;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_fopen(path, "rb");
     if (file == nullptr) {
         std::printf("open error '%s'\n", shown_text(path));
         return -1;

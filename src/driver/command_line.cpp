@@ -17,6 +17,12 @@
 namespace {
 
 constexpr const char* program_name = "vornakest";
+// The usage text is also "/?" on Windows, as with the system's own commands.
+#ifdef _WIN32
+constexpr const char* windows_help = "/?";
+#else
+constexpr const char* windows_help = nullptr;
+#endif
 
 enum class option_kind {
     disk,
@@ -48,7 +54,7 @@ enum class option_kind {
 // argument), the line printed when that value is missing. A new option is one row here and
 // its effect in parse_command_line.
 struct option_row {
-    const char* names[3];  // unused places are null
+    const char* names[4];  // unused places are null
     option_kind kind;
     const char* missing_value;  // null: the option takes no value
 };
@@ -62,7 +68,7 @@ constexpr option_row option_table[] = {
     {{"-n", "--no-npcs"}, option_kind::no_npcs, nullptr},
     {{"-t", "--time-doors"}, option_kind::time_doors, nullptr},
     {{"--overwrite"}, option_kind::overwrite, nullptr},
-    {{"-?", "-h", "--help"}, option_kind::help, nullptr},
+    {{"-?", "-h", "--help", windows_help}, option_kind::help, nullptr},
     // Long options only, documented in the README and the manual page; the usage text
     // lists the options above.
     {{"--output-dir"}, option_kind::output_dir, "error: no output directory name"},
@@ -283,6 +289,16 @@ int check_option_choices(run_settings* settings, const char* not_with_save_disk)
     return 0;
 }
 
+// The second line of --version: the optional libraries this build has, so that a user can tell
+// what a download can do. The Tiled files need both (the tilesets are PNG pictures).
+void print_features() {
+    const char* const png = png_library_versions();
+    const char* const xml = xml_library_version();
+    const char* const missing = "not in this build";
+    std::printf("PNG: %s; Tiled: %s\n", png != nullptr ? png : missing,
+                png != nullptr && xml != nullptr ? xml : missing);
+}
+
 }  // namespace
 
 void print_usage() {
@@ -307,11 +323,11 @@ int parse_command_line(int argc, char** argv, run_settings* settings) {
     const char* not_with_save_disk = nullptr;  // the first option given that --save-disk refuses
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] != '-') {
+        const option_row* option = find_option(argument);
+        if (option == nullptr && argument[0] != '-') {
             std::printf("error: illegal parameter '%s'\n", shown_text(argument));
             return 1;
         }
-        const option_row* option = find_option(argument);
         if (option == nullptr) {
             std::printf("error: unknown option '%s'\n", shown_text(argument));
             return 1;
@@ -349,6 +365,7 @@ int vornakest_main(int argc, char** argv) {
         return status;
     if (settings.show_version) {
         std::printf("%s %s\n", program_name, VORNAKEST_VERSION);
+        print_features();
         return 0;
     }
     if (settings.list_only)

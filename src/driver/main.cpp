@@ -23,7 +23,16 @@ int end_standard_output(int status) {
 
 }  // namespace
 
+// On Windows the arguments arrive as UTF-16 (any file name, whatever the ANSI code page)
+// and are kept in UTF-8.
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) {
+    platform_prepare_process();
+    return end_standard_output(platform_utf8_main(argc, argv, vornakest_main));
+}
+#else
 int main(int argc, char** argv) {
     platform_prepare_process();
     return end_standard_output(vornakest_main(argc, argv));
 }
+#endif

@@ -46,7 +46,7 @@ int write_output_file(const char* path, bool overwrite, const char* kind, output
     platform_temp_file temp{nullptr, nullptr, -1};
     FILE* opened = nullptr;
     if (final_path == nullptr)
-        opened = std::fopen(path, "wb");
+        opened = platform_fopen(path, "wb");
     else if (platform_create_temp_file(final_path.get(), &temp) == 0)
         opened = std::exchange(temp.file, nullptr);  // closed here, before the commit
     scoped_file file(opened);

@@ -1,4 +1,4 @@
-// Stand-ins for the few calls the program needs beyond standard C++: file status,
+// Stand-ins for the few calls the program needs beyond standard C++: opening files, file status,
 // case-folding comparison, string duplication, path separators, replacing a file and the
 // temporary files that output files are written to before they replace their final names.
 // platform_posix.cpp and platform_windows.cpp implement them; CMake compiles the one that
@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+// Paths are UTF-8 on Windows (turned into UTF-16 for the system's wide calls, so that any file
+// name works whatever the ANSI code page) and bytes as given elsewhere. Every file the program
+// opens by name is opened here.
+
+// std::fopen of the path.
+FILE* platform_fopen(const char* path, const char* mode);
 
 // True when something (a file, a directory, anything) exists under the path.
 bool platform_path_exists(const char* path);
@@ -52,6 +59,13 @@ void platform_prepare_process();
 
 // True when the stream is connected to a terminal (a console on Windows).
 bool platform_is_terminal(FILE* stream);
+
+#ifdef _WIN32
+// The program's entry on Windows, called from wmain: sets the console's output code page to
+// UTF-8 (put back at exit), turns the UTF-16 arguments into UTF-8 and returns
+// main_function's status; 1 after a line when an argument is not valid UTF-16.
+int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char**));
+#endif
 
 // Reads size bytes from the stream's position into bytes: true when all of them came. A file
 // that another program shortened after its size was taken gives fewer.

@@ -15,6 +15,10 @@
 #include "platform/shown_text.h"
 #include "platform/temp_name.h"
 
+FILE* platform_fopen(const char* path, const char* mode) {
+    return std::fopen(path, mode);
+}
+
 bool platform_path_exists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;

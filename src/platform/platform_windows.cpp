@@ -1,6 +1,6 @@
-// The platform calls on Windows. Paths arrive in the ANSI code page, as the C runtime's
-// fopen reads them; the checks and the move convert them to UTF-16 the same way, so that
-// they find the same files as fopen does.
+// The platform calls on Windows. Paths are UTF-8 inside the program (the arguments arrive as
+// UTF-16 through wmain and platform_utf8_main); every call here turns them into UTF-16 for the
+// system's wide calls, so that a name outside the ANSI code page works too.
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/malloc_ptr.h"
 #include "platform/platform.h"
@@ -20,17 +21,33 @@
 
 namespace {
 
-// The path in UTF-16, or null when it is not valid in the ANSI code page or memory is
-// exhausted.
+// The text in UTF-16, or null when it is not valid UTF-8 or memory is exhausted.
 malloc_ptr<wchar_t> wide_path(const char* path) {
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
     if (length <= 0)
         return nullptr;
     malloc_ptr<wchar_t> wide(static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * length)));
     if (wide == nullptr ||
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide.get(), length) != length)
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.get(), length) != length)
         return nullptr;
     return wide;
+}
+
+// The UTF-16 text in UTF-8; false when it is not valid UTF-16 (a lone surrogate).
+bool utf8_text(const wchar_t* text, std::string* utf8) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 0)
+        return false;
+    utf8->resize(static_cast<size_t>(length));
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, utf8->data(), length,
+                               nullptr, nullptr) == length;
+}
+
+UINT original_output_code_page = 0;
+
+void restore_output_code_page() {
+    SetConsoleOutputCP(original_output_code_page);
 }
 
 // The file mode of the path, or 0 when it cannot be had. The C runtime's stat refuses a
@@ -49,6 +66,17 @@ unsigned file_mode(const char* path) {
 }
 
 }  // namespace
+
+// A path that is not valid UTF-8 names no file: fopen's "invalid argument".
+FILE* platform_fopen(const char* path, const char* mode) {
+    malloc_ptr<wchar_t> wide_name = wide_path(path);
+    malloc_ptr<wchar_t> wide_mode = wide_path(mode);
+    if (wide_name == nullptr || wide_mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return _wfopen(wide_name.get(), wide_mode.get());
+}
 
 bool platform_path_exists(const char* path) {
     return file_mode(path) != 0;
@@ -171,17 +199,33 @@ bool platform_is_terminal(FILE* stream) {
     return _isatty(_fileno(stream)) != 0;
 }
 
-size_t platform_character_start(const char* text, size_t at) {
-    // A double-byte code page's lead bytes are told only by walking from the start.
-    size_t start = 0;
-    while (start < at) {
-        const size_t next =
-            start +
-            (IsDBCSLeadByte(static_cast<BYTE>(text[start])) && text[start + 1] != '\0' ? 2 : 1);
-        if (next > at)
-            break;
-        start = next;
+int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char**)) {
+    // The messages name paths in UTF-8. Without a console (0) there is nothing to set; the
+    // console's own code page is put back at exit, for the programs run after this one.
+    original_output_code_page = GetConsoleOutputCP();
+    if (original_output_code_page != 0 && original_output_code_page != CP_UTF8 &&
+        SetConsoleOutputCP(CP_UTF8))
+        std::atexit(restore_output_code_page);
+    std::vector<std::string> arguments(static_cast<size_t>(argc));
+    std::vector<char*> utf8_argv;
+    for (int i = 0; i < argc; ++i) {
+        if (!utf8_text(argv[i], &arguments[i])) {
+            std::printf("error: argument %d is not valid UTF-16\n", i);
+            return 1;
+        }
+        utf8_argv.push_back(arguments[i].data());
     }
+    utf8_argv.push_back(nullptr);
+    return main_function(argc, utf8_argv.data());
+}
+
+// Text is UTF-8 here too (platform_utf8_main), so its characters are told as on POSIX systems:
+// a UTF-8 character's later bytes are 10xxxxxx, and a name in another encoding is cut where it
+// stands after at most three such bytes.
+size_t platform_character_start(const char* text, size_t at) {
+    size_t start = at;
+    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
     return start;
 }
 

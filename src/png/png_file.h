@@ -20,6 +20,10 @@ constexpr size_t png_signature_length = 8;
 // "error: this build has no PNG support", the line that read_png and write_png then print too.
 int require_png_support();
 
+// The libraries behind the PNG support, as the program runs with them ("libpng 1.6.39, zlib
+// 1.2.13"), or null in a build without libpng.
+const char* png_library_versions();
+
 // True when the bytes start with the eight bytes every PNG file starts with.
 bool is_png_signature(const uint8_t* bytes, size_t length);
 

@@ -1,5 +1,7 @@
 // The PNG reader for the user's pictures: any PNG that libpng reads, as the BMP picture
 // read_bitmap would give for it.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -308,6 +310,14 @@ int convert_png_pixels(const png_read_job* job, bitmap_header* header,
 // elsewhere).
 int require_png_support() {
     return 0;
+}
+
+const char* png_library_versions() {
+    static char versions[64];
+    if (versions[0] == '\0')
+        std::snprintf(versions, sizeof versions, "libpng %s, zlib %s", png_get_libpng_ver(nullptr),
+                      zlibVersion());
+    return versions;
 }
 
 int read_png(FILE* stream, bitmap_header* header, palette_entry** palette_slot,

@@ -25,7 +25,7 @@ bool file_is_png(const char* path) {
     // Only a regular file is opened: a named pipe nobody writes to would block the open.
     if (!platform_is_regular_file(path))
         return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_fopen(path, "rb");
     if (file == nullptr)
         return false;
     const bool png = stream_is_png(file);

@@ -8,6 +8,10 @@ int require_png_support() {
     return -1;
 }
 
+const char* png_library_versions() {
+    return nullptr;
+}
+
 int write_png(FILE*, const bitmap_header*, const palette_entry*, const uint8_t*) {
     require_png_support();
     return png_failed;

@@ -1,9 +1,11 @@
 #include "tiled/tiled_files.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "output/output_file.h"
@@ -254,6 +256,17 @@ void write_npc_layer(xml_out* out, const tiled_map* map, int id) {
 // elsewhere).
 int require_xml_support() {
     return 0;
+}
+
+// xmlParserVersion is the version as one number, 20914 for 2.9.14.
+const char* xml_library_version() {
+    static char version[32];
+    if (version[0] == '\0') {
+        const int number = std::atoi(xmlParserVersion);
+        std::snprintf(version, sizeof version, "libxml2 %d.%d.%d", number / 10000,
+                      number / 100 % 100, number % 100);
+    }
+    return version;
 }
 
 int write_tiled_tileset(const char* path, const tiled_tileset* tileset, bool overwrite) {

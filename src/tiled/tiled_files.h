@@ -90,6 +90,9 @@ struct tiled_map {
 // writers below then print too.
 int require_xml_support();
 
+// The libxml2 the program runs with ("libxml2 2.9.14"), or null in a build without it.
+const char* xml_library_version();
+
 // Each writer composes its document in memory and hands it to write_output_file, which asks
 // the overwrite question (unless overwrite is set) and writes it.
 // 0, or -1 after printing why (also when the user said no).

@@ -9,6 +9,10 @@ int require_xml_support() {
     return -1;
 }
 
+const char* xml_library_version() {
+    return nullptr;
+}
+
 int write_tiled_tileset(const char*, const tiled_tileset*, bool) {
     return require_xml_support();
 }

@@ -23,7 +23,7 @@ constexpr uint8_t opaque_alpha = 128;
 
 // Only a regular file is opened: opening a named pipe that nobody writes to would wait forever.
 FILE* open_picture(const char* path) {
-    return platform_is_regular_file(path) ? std::fopen(path, "rb") : nullptr;
+    return platform_is_regular_file(path) ? platform_fopen(path, "rb") : nullptr;
 }
 
 // A PNG palette has no fourth byte. A 4-bit palette that is the disk's 16 colours gets the

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,7 @@ void check(const std::string& name, bool passed) {
 }
 
 bool write_text(const char* path, const char* text) {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = platform_fopen(path, "wb");
     if (file == nullptr)
         return false;
     const bool written = std::fputs(text, file) >= 0;
@@ -36,7 +37,7 @@ bool write_text(const char* path, const char* text) {
 
 // The file's first line, or "" when it cannot be read.
 std::string read_text(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = platform_fopen(path, "rb");
     if (file == nullptr)
         return "";
     char text[64] = {};
@@ -97,12 +98,25 @@ int main() {
     check("replace over a folder", platform_replace_file("source", "folder") == -1 &&
                                        read_text("source") == "new" &&
                                        platform_is_directory("folder"));
-    // A name beyond ASCII in the ANSI code page ("\xE9" is an e with an acute accent in code
-    // page 1252): the move finds the file that fopen made, and fopen finds the moved one.
-    write_text("source\xE9", "accented");
+    // Names beyond ASCII and beyond any single ANSI code page, in UTF-8: an e with an acute
+    // accent, and Japanese for "map" and "folder". The system sees them in UTF-16. The checks
+    // mean something only where the ANSI code page has no Japanese (and is not UTF-8), as on a
+    // Western Windows and in Wine under run_wine_tests.sh's locale.
+    check("ANSI code page without Japanese", GetACP() != CP_UTF8 && GetACP() != 932);
+    const char* const source_name = "source\xC3\xA9";
+    const char* const target_name = "\xE5\x9C\xB0\xE5\x9B\xB3";
+    write_text(source_name, "accented");
     check("replace with names beyond ASCII",
-          platform_replace_file("source\xE9", "target\xE9") == 0 &&
-              read_text("target\xE9") == "accented" && !platform_path_exists("source\xE9"));
+          std::filesystem::exists(L"source\u00E9") &&
+              platform_replace_file(source_name, target_name) == 0 &&
+              read_text(target_name) == "accented" && !platform_path_exists(source_name) &&
+              std::filesystem::is_regular_file(L"\u5730\u56F3"));
+    std::filesystem::create_directory(L"\u30D5\u30A9\u30EB\u30C0");
+    check("status of a Japanese folder name",
+          platform_is_directory("\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\\") &&
+              !platform_is_regular_file("\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"));
+    check("a name that is not UTF-8 is not opened",
+          platform_fopen("bad\xFF", "wb") == nullptr && errno == EINVAL);
 
     // Output files: what a name stands for, and a temporary file beside it that replaces the
     // file when committed and leaves it alone when discarded.

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # The Windows build, tested under Wine against the Linux build.
 #
-# Cross-builds vornakest.exe and make_demo_disk.exe with MinGW-w64 into WINDOWS-BUILD, checks
+# Cross-builds vornakest.exe and make_demo_disk.exe with MinGW-w64 into WINDOWS-BUILD, with
+# libpng and libxml2 from DEPS-PREFIX (made by cmake/windows-deps.sh) when it is given, checks
 # that they need no DLL beyond the system's, then runs them under Wine next to the Linux
 # programs of LINUX-BUILD, each side in a fresh folder with the same fixtures and the same
 # standard input. Every case compares the exit status, the console output (the Windows side's
 # must end every line with CRLF; compared after CRLF -> LF) and every file written, byte for
-# byte. Also runs platform_check.exe, the Windows platform layer's own checks, and checks that
-# the options needing a library the Windows build lacks are refused with one line. Prints
-# each difference and exits 1 when there is any; exits 0 with a line saying why when the
-# cross compiler or Wine is missing.
+# byte: BMP and PNG maps and sheets, the Tiled files, user pictures, mistakes, and paths
+# (backslashes, drive letters, a Japanese folder name). Also runs platform_check.exe, the
+# Windows platform layer's own checks, and builds vornakest.exe without the libraries (in
+# WINDOWS-BUILD-nolibs, or WINDOWS-BUILD itself when no DEPS-PREFIX is given) to check that
+# the options needing them are refused with one line. Prints each difference and exits 1
+# when there is any; exits 0 with a line saying why when the cross compiler or Wine is missing.
 #
-# Usage: tests/windows/run_wine_tests.sh [LINUX-BUILD [WINDOWS-BUILD]]   (default build, build-windows)
+# Usage: tests/windows/run_wine_tests.sh [LINUX-BUILD [WINDOWS-BUILD [DEPS-PREFIX]]]
+#        (default build, build-windows, no prefix)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 started=$SECONDS
 linux_build=${1:-build}
 windows_build=${2:-build-windows}
+deps_prefix=${3:-}
 
 skip() {
     echo "windows tests skipped: $*"
@@ -37,14 +42,41 @@ linux_demo=$PWD/$linux_build/make_demo_disk
 # --- Cross build -------------------------------------------------------------------------
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# The configure step's line saying which optional libraries the Windows build has.
-windows_features=$(cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    "${launcher[@]}" --no-warn-unused-cli | grep '^-- vornakest: ')
+# configure BUILD PREFIX: configures a Windows build with the libraries of PREFIX (none when
+# empty) and prints the configure step's line saying which optional libraries it has. A build
+# folder configured with another prefix starts afresh: its cache holds the libraries found.
+configure() {
+    local build=$1 prefix=$2
+    if [ -f "$build/CMakeCache.txt" ] &&
+        ! grep -qxF "VORNAKEST_WINDOWS_DEPS:PATH=$prefix" "$build/CMakeCache.txt"; then
+        rm -f "$build/CMakeCache.txt"
+    fi
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" \
+        --no-warn-unused-cli -DVORNAKEST_WINDOWS_DEPS="$prefix" | grep '^-- vornakest: '
+}
+if [ -n "$deps_prefix" ]; then
+    [ -f "$deps_prefix/.vornakest-deps" ] ||
+        { echo "error: '$deps_prefix' is not a prefix made by cmake/windows-deps.sh"; exit 1; }
+    windows_features=$(configure "$windows_build" "$(cd "$deps_prefix" && pwd)")
+    grep -q 'PNG support (libpng) ON, XML support for --export-tiled (libxml2) ON' <<<"$windows_features" ||
+        { echo "error: the Windows build did not find the libraries of '$deps_prefix': $windows_features"; exit 1; }
+    # The same sources built without the libraries, for the refusals.
+    nolibs_build=$windows_build-nolibs
+    nolibs_features=$(configure "$nolibs_build" "")
+    cmake --build "$nolibs_build" -j2 --target vornakest
+else
+    windows_features=$(configure "$windows_build" "")
+    nolibs_build=$windows_build
+    nolibs_features=$windows_features
+fi
 echo "== windows build: ${windows_features#-- vornakest: }"
+[ "$nolibs_build" = "$windows_build" ] ||
+    echo "== windows build without the libraries: ${nolibs_features#-- vornakest: }"
 cmake --build "$windows_build" -j2 --target vornakest make_demo_disk platform_check
 windows_exe=$PWD/$windows_build/vornakest.exe
 windows_demo=$PWD/$windows_build/make_demo_disk.exe
 windows_platform_check=$PWD/$windows_build/platform_check.exe
+nolibs_exe=$PWD/$nolibs_build/vornakest.exe
 echo "== cross build done after $((SECONDS - started)) s"
 
 failures=0
@@ -54,7 +86,7 @@ fail() {
 }
 
 # Only DLLs that come with every Windows: the kernel and the C runtime.
-for exe in "$windows_exe" "$windows_demo" "$windows_platform_check"; do
+for exe in "$windows_exe" "$windows_demo" "$windows_platform_check" "$nolibs_exe"; do
     dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
     foreign=$(echo "$dlls" | grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$' || true)
     if [ -z "$dlls" ]; then
@@ -64,11 +96,53 @@ for exe in "$windows_exe" "$windows_demo" "$windows_platform_check"; do
     fi
 done
 
+# --- The release archive ----------------------------------------------------------------------
+# Made by cpack in a build with the libraries: both programs as built, the README, the manual as
+# text and the licence notices of everything linked in, in one folder.
+if [ "$nolibs_build" != "$windows_build" ]; then
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_build/CMakeCache.txt")
+    archive=$windows_build/vornakest-$version-windows-x86_64.zip
+    rm -f "$archive"
+    if ! (cd "$windows_build" && cpack -G ZIP >cpack.log 2>&1); then
+        cat "$windows_build/cpack.log"
+        fail "cpack -G ZIP failed"
+    elif ! diff -u --label expected --label "$(basename "$archive")" - \
+        <(/usr/bin/python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' \
+            "$archive" | sed "s|^vornakest-$version-windows-x86_64/||") <<'EOF'; then
+README.md
+licenses/gcc-runtime.txt
+licenses/libpng.txt
+licenses/libxml2.txt
+licenses/mingw-w64-runtime.txt
+licenses/zlib.txt
+make_demo_disk.exe
+vornakest-manual.txt
+vornakest.exe
+EOF
+        fail "the release archive's files differ"
+    else
+        # The archive's programs are the ones tested here, and the manual is the page laid out.
+        unpacked=$windows_build/archive-check
+        rm -rf "$unpacked"
+        /usr/bin/python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$unpacked"
+        top=$unpacked/vornakest-$version-windows-x86_64
+        cmp "$top/vornakest.exe" "$windows_exe" || fail "the archive's vornakest.exe is not the one built"
+        cmp "$top/make_demo_disk.exe" "$windows_demo" || fail "the archive's make_demo_disk.exe is not the one built"
+        grep -q "^       --version" "$top/vornakest-manual.txt" || fail "the archive's manual has no --version entry"
+        grep -q "libpng" "$top/licenses/libpng.txt" && grep -qi "zlib" "$top/licenses/zlib.txt" ||
+            fail "the archive's licence notices are not those of libpng and zlib"
+        rm -rf "$unpacked"
+        echo "ok release archive $(basename "$archive")"
+    fi
+fi
+
 # --- Wine -----------------------------------------------------------------------------------
 # A prefix of its own in the build folder; no Mono or Gecko installer, no display, no debug
 # channels (their lines would mix with the program's output).
 export WINEPREFIX=$PWD/$windows_build/wine-prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine turns the arguments into UTF-16, and file names back, in the locale's character set.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     prefix_started=$SECONDS
@@ -119,6 +193,9 @@ ok status of 'C:\'
 ok status of 'missing'
 ok status of 'missing\'
 ok status of 'folder\missing'
+ok same file by other spellings
+ok hard link is the same file
+ok different or missing files differ
 ok separators
 ok replace over an existing file
 ok replace to a new name
@@ -128,7 +205,10 @@ error: replace 'missing\target' with 'source' - REASON
 ok replace into a missing folder
 error: replace 'folder' with 'source' - REASON
 ok replace over a folder
+ok ANSI code page without Japanese
 ok replace with names beyond ASCII
+ok status of a Japanese folder name
+ok a name that is not UTF-8 is not opened
 ok replaceable 'file'
 ok replaceable 'missing'
 ok replaceable 'folder'
@@ -174,7 +254,7 @@ done
 # one with windows_args, each in $work/NAME/SIDE (a fresh copy of that side's fixtures), with
 # INPUT (printf %b escapes) as standard input. First checks that the Linux run is what the
 # case means to test: it ends with STATUS, prints a line holding LINE (an empty LINE: prints
-# nothing), and writes MAPS files named u2.*.bmp (new ones or changed fixtures). Then
+# nothing), and writes MAPS pictures named u2.*.bmp or u2.*.png (new ones or changed fixtures). Then
 # compares the two runs: the status, standard output and error (the Windows side's line
 # breaks must be CRLF; compared after CRLF -> LF and after windows_output_sed, which maps
 # the Windows paths of the arguments to the Linux ones), and every file of the two folders. after_windows_run, when set, names a function
@@ -204,7 +284,7 @@ run_both() {
     local maps=0 file
     while IFS= read -r -d '' file; do
         cmp -s "$file" "$fixtures_linux/${file#"$dir/linux/"}" || maps=$((maps + 1))
-    done < <(find "$dir/linux" -name 'u2.*.bmp' -print0)
+    done < <(find "$dir/linux" \( -name 'u2.*.bmp' -o -name 'u2.*.png' \) -print0)
     [ "$maps" = "$expected_maps" ] || fail "$name: the Linux run wrote $maps maps, not $expected_maps"
 
     [ "$windows_status" = "$linux_status" ] ||
@@ -265,8 +345,24 @@ echo "== demo job done after $((SECONDS - started)) s"
 # --- The command line: usage text and mistakes ----------------------------------------------
 both_args --help
 run_both usage 1 "usage: vornakest [options]" 0 ""
-both_args --version
-run_both version 0 "vornakest 1.0.0" 0 ""
+# The second line names the libraries: the same versions on both sides when the Windows build
+# has them (compared here), "not in this build" when it has not (checked with the refusals).
+if [ "$nolibs_build" != "$windows_build" ]; then
+    both_args --version
+    run_both version 0 "PNG: libpng " 0 ""
+fi
+# "/?" is the usage text on Windows, as "-?" is (on Linux it is a stray argument).
+slash_status=0 dash_status=0
+wine "$windows_exe" '/?' >"$work/slash.out" </dev/null || slash_status=$?
+wine "$windows_exe" '-?' >"$work/dash.out" </dev/null || dash_status=$?
+if [ "$slash_status" != 1 ] || [ "$dash_status" != 1 ] || ! grep -q '^usage: vornakest' "$work/dash.out" ||
+    ! cmp -s "$work/slash.out" "$work/dash.out"; then
+    diff "$work/dash.out" "$work/slash.out" || true
+    fail "'/?' is not the usage text as '-?' is (status $slash_status, $dash_status)"
+else
+    echo "ok slash_question"
+fi
+rm -f "$work/slash.out" "$work/dash.out"
 both_args --list
 run_both list 0 "U2TILE.BI2         6656  2026-12-13 12:34:56 -----a     245" 0 ""
 both_args --frobnicate
@@ -343,19 +439,163 @@ windows_args=(-d 'C:\vornakest tests\U2_Razodu.fdi' --output-dir 'c:\vornakest t
 windows_output_sed=
 after_windows_run=collect_drive_c_maps
 run_both path_drive_c 0 "" 31 ""
+# A Japanese folder name, outside the ANSI code page of a Western Windows: the Windows side
+# gets its arguments in UTF-16 and prints them in UTF-8, as the Linux side prints its bytes.
+for side in linux windows; do
+    mkdir "$work/fixtures/$side/ディスク" "$work/fixtures/$side/地図"
+    cp "$work/fixtures/$side/U2_Razodu.fdi" "$work/fixtures/$side/ディスク/"
+done
+after_windows_run=
+linux_args=(-d "ディスク/U2_Razodu.fdi" --output-dir "地図" --verbose)
+windows_args=(-d "ディスク\\U2_Razodu.fdi" --output-dir "地図" --verbose)
+windows_output_sed='s|\\|/|g'
+run_both path_japanese 0 "wrote '地図/u2.X.Ozy's_Palace.bmp'" 31 ""
+linux_args=(-d "ディスク/無い.fdi")
+windows_args=(-d "ディスク\\無い.fdi")
+run_both path_japanese_missing_disk 1 "open error 'ディスク/無い.fdi'" 0 ""
 echo "== paths done after $((SECONDS - started)) s"
 
+# --- --save-disk: the new disk image, byte for byte ----------------------------------------
+if [ "$("$linux_exe" --save-disk </dev/null || true)" = "error: no disk image filename to save" ]; then
+    both_args --save-disk saved.fdi --verbose
+    run_both save_disk 0 "wrote 'saved.fdi'" 0 ""
+    both_args --save-disk saved.fdi --png
+    run_both save_disk_with_png 1 "error: --save-disk writes the disk image alone; --png cannot go with it" 0 ""
+    # The overwrite question, and the input image itself under another spelling.
+    both_args --save-disk question/u2.Legends.bmp
+    run_both save_disk_question_no 1 "'question/u2.Legends.bmp' already exists" 0 "n\n"
+    linux_args=(-d "disk dir/U2_Razodu.fdi" --save-disk "./disk dir/../disk dir/U2_Razodu.fdi")
+    windows_args=(-d "disk dir\U2_Razodu.fdi" --save-disk ".\disk dir\..\disk dir\U2_Razodu.fdi")
+    windows_output_sed='s|\\|/|g'
+    run_both save_disk_over_input 1 "is the disk image itself; the input is never changed" 0 ""
+    linux_args=(-d "ディスク/U2_Razodu.fdi" --save-disk "地図/保存.fdi" --verbose)
+    windows_args=(-d "ディスク\U2_Razodu.fdi" --save-disk "地図\保存.fdi" --verbose)
+    run_both save_disk_japanese 0 "wrote '地図/保存.fdi'" 0 ""
+else
+    echo "skip --save-disk: the Linux build has no such option"
+fi
+echo "== --save-disk done after $((SECONDS - started)) s"
+
+# --- PNG and the Tiled export: the same bytes from the same library versions ----------------
+# run_each_side COMMAND...: runs the command in each side's fixtures folder, as the Linux
+# program there and as the Windows one under Wine.
+run_each_side() {
+    (cd "$fixtures_linux" && "$linux_exe" "$@" </dev/null >/dev/null) &&
+        (cd "$fixtures_windows" && wine "$windows_exe" "$@" </dev/null >/dev/null)
+}
+if [ "$nolibs_build" = "$windows_build" ]; then
+    echo "skip the PNG and Tiled comparisons: no DEPS-PREFIX, the Windows build has neither library"
+elif ! "$linux_exe" --version | grep -q '^PNG: libpng.*; Tiled: libxml2'; then
+    echo "skip the PNG and Tiled comparisons: the Linux build has no libpng or no libxml2"
+else
+    both_args --png
+    run_both demo_png 0 "" 31 ""
+    both_args --png -t -N -n
+    run_both demo_png_time_doors_no_shores_no_npcs 0 "" 31 ""
+    both_args --png --export-sheets --verbose
+    run_both demo_png_export_sheets 0 "wrote 'u2.masks.png'" 33 ""
+    both_args --png --scale 3 --map Legends
+    run_both demo_png_scale 0 "" 1 ""
+    both_args --export-tiled --verbose
+    run_both demo_export_tiled 0 "wrote 'u2.Legends.tmx'" 33 ""
+    both_args --export-tiled --png --no-maps -M -t
+    run_both demo_export_tiled_no_mask 0 "" 1 ""
+
+    # The sheets each side exports as PNG, given back with -s and -m.
+    run_each_side --png --export-sheets --no-maps --output-dir sheets || fail "exporting the PNG sheets failed"
+    for sheet in shapes masks; do
+        cmp "$fixtures_linux/sheets/u2.$sheet.png" "$fixtures_windows/sheets/u2.$sheet.png" ||
+            fail "the exported PNG $sheet sheets differ"
+    done
+    both_args -s sheets/u2.shapes.png -m sheets/u2.masks.png --png
+    run_both own_png_sheets 0 "" 31 ""
+    both_args -s sheets/u2.shapes.png -m sheets/u2.masks.png --export-tiled --no-maps
+    run_both own_png_sheets_tiled 0 "" 2 ""
+    both_args -s sheets/u2.shapes.png --scale 2 --map Legends
+    run_both own_png_shapes_bmp_maps 0 "" 1 ""
+    # The PNG sheets encoded back into the tile files of a new disk image.
+    both_args -s sheets/u2.shapes.png -m sheets/u2.masks.png --save-disk saved.fdi --verbose
+    run_both save_disk_png_sheets 0 "wrote 'saved.fdi'" 0 ""
+
+    # Every file of the Tiled export follows the overwrite question.
+    for side in linux windows; do
+        mkdir "$work/fixtures/$side/question-tiled"
+        echo old >"$work/fixtures/$side/question-tiled/u2.tiles.tsx"
+    done
+    both_args --export-tiled --no-maps --output-dir question-tiled
+    run_both tiled_question_no 1 "error: write Tiled file 'question-tiled/u2.tiles.tsx'" 1 "n\n"
+    run_both tiled_question_yes 0 "'question-tiled/u2.tiles.tsx' already exists" 2 "y\n"
+
+    # A Japanese folder name for everything: disk, pictures and output.
+    for side in linux windows; do
+        mkdir "$work/fixtures/$side/タイル"
+        cp "$work/fixtures/$side/sheets/u2.shapes.png" "$work/fixtures/$side/sheets/u2.masks.png" \
+            "$work/fixtures/$side/タイル/"
+    done
+    linux_args=(-d "ディスク/U2_Razodu.fdi" -s "タイル/u2.shapes.png" -m "タイル/u2.masks.png"
+                --output-dir "地図" --png --export-tiled --verbose)
+    windows_args=(-d "ディスク\\U2_Razodu.fdi" -s "タイル\\u2.shapes.png" -m "タイル\\u2.masks.png"
+                  --output-dir "地図" --png --export-tiled --verbose)
+    windows_output_sed='s|\\|/|g'
+    run_both path_japanese_png_tiled 0 "wrote '地図/u2.Legends.tmx'" 33 ""
+
+    # The user's own pictures, saved by Debian's Pillow: RGB shapes with a grey mask; and a
+    # table of broken and unfitting PNG files, whose lines (libpng's reasons included) must
+    # be the same.
+    if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+        for side in linux windows; do
+            (cd "$work/fixtures/$side" && mkdir user bad && /usr/bin/python3 - <<'PY'
+from PIL import Image
+shapes = Image.open("sheets/u2.shapes.png")
+shapes.convert("RGB").save("user/u2.shapes.png")
+Image.open("sheets/u2.masks.png").convert("L").save("user/u2.masks.png")
+Image.new("P", (100, 80)).save("bad/small.png")
+Image.new("I;16", (512, 320)).save("bad/sixteen.png")
+data = open("sheets/u2.shapes.png", "rb").read()
+open("bad/truncated.png", "wb").write(data[: len(data) // 2])
+open("bad/signature.png", "wb").write(data[:8] + b"not a chunk at all")
+idat = data.index(b"IDAT") + 8
+open("bad/data.png", "wb").write(data[:idat] + bytes([data[idat] ^ 0xFF]) + data[idat + 1 :])
+PY
+            )
+        done
+        both_args -s user/u2.shapes.png -m user/u2.masks.png --png --export-tiled
+        run_both user_rgb_png_sheets 0 "" 33 ""
+        both_args -s user/u2.shapes.png -m user/u2.masks.png
+        run_both user_rgb_png_sheets_bmp_maps 0 "" 31 ""
+        both_args -s user/u2.shapes.png -m user/u2.masks.png --save-disk saved.fdi --verbose
+        run_both user_rgb_png_sheets_save_disk 0 "wrote 'saved.fdi'" 0 ""
+        both_args -s bad/small.png
+        run_both bad_png_size 1 "error: illegal shape bitmap size" 0 ""
+        both_args -s sheets/u2.shapes.png -m bad/small.png
+        run_both bad_png_mask_size 1 "error: illegal mask bitmap size" 0 ""
+        both_args -s bad/sixteen.png --png
+        run_both png_sixteen_bits 0 "" 31 ""
+        both_args -s bad/truncated.png
+        run_both bad_png_truncated 1 "error: read_png() - file ends early" 0 ""
+        both_args -s bad/signature.png
+        run_both bad_png_chunk 1 "invalid chunk type" 0 ""
+        both_args -s bad/data.png
+        run_both bad_png_data 1 "error: read_png() - IDAT: " 0 ""
+        both_args -s sheets/u2.shapes.png -m bad/data.png --export-tiled
+        run_both bad_png_mask_data_tiled 1 "error: read mask bitmap 'bad/data.png'" 0 ""
+    else
+        echo "skip the user's PNG pictures: no Pillow for python3 (apt-get install python3-pil)"
+    fi
+fi
+echo "== PNG and Tiled done after $((SECONDS - started)) s"
+
 # --- What a build without libpng or libxml2 refuses ------------------------------------------
-# Where the Windows configure step found no libpng (or libxml2), as with Debian's cross
-# toolchain, each option that needs it must print only the one line saying so and end with
+# In the build configured without the libraries' prefix (Debian's cross toolchain alone has
+# neither), each option that needs one must print only the one line saying so and end with
 # status 1 before anything is read or written. A case is skipped while the Linux build does
 # not run the same command successfully: until then the option is not there to refuse.
 # refused_without NAME FEATURE LINE ARGS...: FEATURE as the configure step names it.
 refused_without() {
     local name=$1 feature=$2 expected_line=$3
     shift 3
-    if ! grep -qF "$feature OFF" <<<"$windows_features"; then
-        echo "skip $name: the Windows build has $feature"
+    if ! grep -qF "$feature OFF" <<<"$nolibs_features"; then
+        echo "skip $name: the Windows build without the libraries has $feature"
         return
     fi
     local dir=$work/$name failed=$failures status=0
@@ -367,7 +607,7 @@ refused_without() {
         rm -rf "$dir"
         return
     fi
-    (cd "$dir/windows" && wine "$windows_exe" "$@" </dev/null >../windows.out 2>&1) || status=$?
+    (cd "$dir/windows" && wine "$nolibs_exe" "$@" </dev/null >../windows.out 2>&1) || status=$?
     [ "$status" = 1 ] || fail "$name: exit status $status on Windows, not 1"
     if [ "$(cat "$dir/windows.out")" != "$expected_line"$'\r' ]; then
         cat -A "$dir/windows.out"
@@ -379,6 +619,13 @@ refused_without() {
         rm -rf "$dir"
     fi
 }
+# --version says what is missing.
+nolibs_version=$(wine "$nolibs_exe" --version </dev/null | sed -n '2s/\r$//p')
+if [ "$nolibs_version" = "PNG: not in this build; Tiled: not in this build" ]; then
+    echo "ok version_without_libraries"
+else
+    fail "version_without_libraries: the second line of --version is \"$nolibs_version\""
+fi
 no_png="error: this build has no PNG support"
 no_xml="error: this build has no XML support (needed for --export-tiled)"
 refused_without png_maps "PNG support (libpng)" "$no_png" --png
