@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bytes/little_endian.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -483,7 +484,7 @@ int read_tiled_map(const char* name, const uint8_t* bytes, size_t size, tiled_re
 
 int read_tiled_map_file(const char* path, const char* name, tiled_read_map* map,
                         std::vector<std::string>* problems) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_fopen(path, "rb");
     if (file == nullptr) {
         problems->push_back("error: " + std::string(name) + ": cannot open '" + path + "'");
         return -1;

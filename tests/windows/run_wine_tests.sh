@@ -476,6 +476,59 @@ else
 fi
 echo "== --save-disk done after $((SECONDS - started)) s"
 
+# --- Disk containers: make_demo_disk's images and the conversions ----------------------------
+# demo_disk_both NAME ARGS...: runs each side's make_demo_disk with ARGS in $work/NAME/SIDE and
+# compares the status, the console output and the image written; a passed case's images join
+# each side's fixtures.
+demo_disk_both() {
+    local name=$1 dir=$work/$1 failed=$failures linux_status=0 windows_status=0
+    shift
+    mkdir -p "$dir/linux" "$dir/windows"
+    (cd "$dir/linux" && "$linux_demo" "$@" </dev/null >../linux.out 2>&1) || linux_status=$?
+    (cd "$dir/windows" && wine "$windows_demo" "$@" </dev/null >../windows.out 2>&1) || windows_status=$?
+    [ "$linux_status" = 0 ] || fail "$name: the Linux make_demo_disk ended with $linux_status"
+    [ "$windows_status" = "$linux_status" ] ||
+        fail "$name: exit status $windows_status on Windows, $linux_status on Linux"
+    check_crlf "$name" "$dir/windows.out"
+    diff -u --label linux.out --label windows.out "$dir/linux.out" <(sed 's/\r$//' "$dir/windows.out") ||
+        fail "$name: the console output differs"
+    diff -r "$dir/linux" "$dir/windows" || fail "$name: the images differ"
+    if [ "$failures" = "$failed" ]; then
+        mv "$dir/linux/"* "$fixtures_linux/"
+        mv "$dir/windows/"* "$fixtures_windows/"
+        echo "ok $name"
+        rm -rf "$dir"
+    fi
+}
+demo_disk_both demo_disk_2dd9 --geometry 2dd9 demo-2dd9.fdi
+demo_disk_both demo_disk_d88 --container d88 demo.d88
+demo_disk_both demo_disk_nfd_shuffled --container nfd --shuffle demo.nfd
+both_args -d demo.d88 --list
+run_both list_d88 0 "container D88, 2HD: 77 cylinders, 2 heads, 8 sectors of 1024 bytes; FAT12 layout from the boot sector" 0 ""
+both_args -d demo-2dd9.fdi --list
+run_both list_2dd9 0 "container FDI, 2DD" 0 ""
+both_args --save-disk saved.d88 --container d88 --verbose
+run_both container_d88 0 "wrote 'saved.d88'" 0 ""
+both_args --save-disk saved.nfd --container nfd --verbose
+run_both container_nfd 0 "wrote 'saved.nfd'" 0 ""
+both_args -d demo.nfd --save-disk saved.d88 --container d88 --verbose
+run_both container_nfd_shuffled_to_d88 0 "wrote 'saved.d88'" 0 ""
+both_args -d demo.d88 --save-disk saved.d88 --verbose
+run_both save_disk_d88 0 "wrote 'saved.d88'" 0 ""
+both_args -d demo-2dd9.fdi --save-disk saved.nfd --container nfd --verbose
+run_both container_2dd9_nfd 0 "wrote 'saved.nfd'" 0 ""
+both_args --save-disk saved.fdi --container nfd
+run_both container_other_extension 0 "warning: 'saved.fdi' is named as a FDI image but is written as NFD r0" 0 ""
+both_args -d demo-2dd9.fdi --save-disk saved.dim --container dim
+run_both container_dim_2dd 1 "a DIM image holds only 2HD disks" 0 ""
+both_args --save-disk saved.img --container img
+run_both container_unknown 1 "error: unknown container 'img'" 0 ""
+linux_args=(-d "ディスク/U2_Razodu.fdi" --save-disk "地図/保存.d88" --container d88 --verbose)
+windows_args=(-d "ディスク\\U2_Razodu.fdi" --save-disk "地図\\保存.d88" --container d88 --verbose)
+windows_output_sed='s|\\|/|g'
+run_both container_d88_japanese 0 "wrote '地図/保存.d88'" 0 ""
+echo "== disk containers done after $((SECONDS - started)) s"
+
 # --- PNG and the Tiled export: the same bytes from the same library versions ----------------
 # run_each_side COMMAND...: runs the command in each side's fixtures folder, as the Linux
 # program there and as the Windows one under Wine.
@@ -516,6 +569,57 @@ else
     # The PNG sheets encoded back into the tile files of a new disk image.
     both_args -s sheets/u2.shapes.png -m sheets/u2.masks.png --save-disk saved.fdi --verbose
     run_both save_disk_png_sheets 0 "wrote 'saved.fdi'" 0 ""
+
+    # The Tiled import: each side's own export of Legends, edited alike, read back into a new
+    # disk image. One ground cell changed with sed; the same map with its layers stored as
+    # zlib-compressed base64 (Python's zlib); a map file that is not UTF-8 and a shore over
+    # other ground, refused.
+    for side in linux windows; do
+        fixtures=$work/fixtures/$side
+        if [ "$side" = linux ]; then
+            (cd "$fixtures" && "$linux_exe" --export-tiled --map Legends --no-maps --output-dir tiled </dev/null >/dev/null)
+        else
+            (cd "$fixtures" && wine "$windows_exe" --export-tiled --map Legends --no-maps --output-dir tiled </dev/null >/dev/null)
+        fi || fail "exporting Legends for the import failed on $side"
+        cp -r "$fixtures/tiled" "$fixtures/edited"
+        sed -i '0,/^14,1,8,8,1,/s//14,1,8,8,4,/' "$fixtures/edited/u2.Legends.tmx"
+        cp -r "$fixtures/edited" "$fixtures/compressed"
+        /usr/bin/python3 - "$fixtures/compressed/u2.Legends.tmx" <<'PY'
+import base64, re, struct, sys, zlib
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+def compressed(match):
+    gids = [int(g) for g in match.group(1).replace("\n", "").rstrip(",").split(",")]
+    data = zlib.compress(b"".join(struct.pack("<I", g) for g in gids))
+    return '<data encoding="base64" compression="zlib">\n   ' + base64.b64encode(data).decode() + "\n  </data>"
+text, layers = re.subn(r'<data encoding="csv">\n(.*?)\n\s*</data>', compressed, text, flags=re.S)
+assert layers == 2, layers
+open(path, "w", encoding="utf-8").write(text)
+PY
+        cp -r "$fixtures/tiled" "$fixtures/not-utf8"
+        sed -i 's/value="Legends"/value="Leg\xe9nds"/' "$fixtures/not-utf8/u2.Legends.tmx"
+        cp -r "$fixtures/tiled" "$fixtures/shore"
+        sed -i '0,/^14,1,1,1,/s//14,1,15,1,/' "$fixtures/shore/u2.Legends.tmx"
+        cp -r "$fixtures/edited" "$fixtures/編集"
+    done
+    cmp "$fixtures_linux/tiled/u2.Legends.tmx" "$fixtures_windows/tiled/u2.Legends.tmx" ||
+        fail "the exported Legends maps for the import differ"
+    both_args --import-tiled edited --save-disk edited.fdi --verbose
+    run_both import_tiled 0 "u2.Legends.tmx: 1 cell" 0 ""
+    both_args --import-tiled compressed --save-disk edited.fdi --verbose
+    run_both import_tiled_zlib 0 "u2.Legends.tmx: 1 cell" 0 ""
+    both_args -d demo.d88 --import-tiled edited --save-disk edited.nfd --container nfd --verbose
+    run_both import_tiled_d88_to_nfd 0 "u2.Legends.tmx: 1 cell" 0 ""
+    both_args --import-tiled not-utf8 --save-disk edited.fdi
+    run_both import_tiled_not_utf8 1 "error: u2.Legends.tmx: not in UTF-8" 0 ""
+    both_args --import-tiled shore --save-disk edited.fdi
+    run_both import_tiled_shore 1 "a shore over ground other than plain ground" 0 ""
+    both_args --import-tiled missing --save-disk edited.fdi
+    run_both import_tiled_missing_folder 1 "error: import Tiled maps from 'missing'" 0 ""
+    linux_args=(-d "ディスク/U2_Razodu.fdi" --import-tiled "編集" --save-disk "地図/保存.fdi" --verbose)
+    windows_args=(-d "ディスク\\U2_Razodu.fdi" --import-tiled "編集\\" --save-disk "地図\\保存.fdi" --verbose)
+    windows_output_sed='s|\\|/|g'
+    run_both import_tiled_japanese 0 "wrote '地図/保存.fdi'" 0 ""
 
     # Every file of the Tiled export follows the overwrite question.
     for side in linux windows; do
@@ -630,6 +734,9 @@ no_png="error: this build has no PNG support"
 no_xml="error: this build has no XML support (needed for --export-tiled)"
 refused_without png_maps "PNG support (libpng)" "$no_png" --png
 refused_without tiled_export "XML support for --export-tiled (libxml2)" "$no_xml" --export-tiled
+# The edited Legends map of the import comparisons (skipped when they did not run).
+refused_without tiled_import "XML support for --export-tiled (libxml2)" "$no_xml" \
+    --import-tiled edited --save-disk edited.fdi
 # The exported sheets saved as PNG by Debian's Pillow.
 if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
     for side in linux windows; do
