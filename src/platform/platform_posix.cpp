@@ -103,15 +103,6 @@ bool platform_is_terminal(FILE* stream) {
     return isatty(fileno(stream)) != 0;
 }
 
-size_t platform_character_start(const char* text, size_t at) {
-    // A UTF-8 character's later bytes are 10xxxxxx; a name in another encoding is cut where
-    // it stands after at most three such bytes.
-    size_t start = at;
-    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    return start;
-}
-
 namespace {
 
 // How many symbolic links a name may go through, as the system's own limit (40 on Linux).

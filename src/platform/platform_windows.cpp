@@ -219,16 +219,6 @@ int platform_utf8_main(int argc, wchar_t** argv, int (*main_function)(int, char*
     return main_function(argc, utf8_argv.data());
 }
 
-// Text is UTF-8 here too (platform_utf8_main), so its characters are told as on POSIX systems:
-// a UTF-8 character's later bytes are 10xxxxxx, and a name in another encoding is cut where it
-// stands after at most three such bytes.
-size_t platform_character_start(const char* text, size_t at) {
-    size_t start = at;
-    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
-    return start;
-}
-
 // Symbolic links are not followed here: the C runtime's status calls see through them, and
 // the move replaces the link itself.
 char* platform_replaceable_file(const char* path) {

@@ -1,6 +1,7 @@
 #include "platform/temp_name.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,17 @@ uint64_t mix(uint64_t value) {
     value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
     value = (value ^ (value >> 27)) * 0x94D049BB133111EBu;
     return value ^ (value >> 31);
+}
+
+// The start of the character that holds the byte at offset at of the text (at most its
+// length). Paths are UTF-8 on both systems (Windows turns its UTF-16 arguments into UTF-8): a
+// character's later bytes are 10xxxxxx, and a name in another encoding is cut where it stands
+// after at most three such bytes.
+size_t character_start(const char* text, size_t at) {
+    size_t start = at;
+    while (start > 0 && at - start < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    return start;
 }
 
 }  // namespace
@@ -36,8 +48,7 @@ std::string temp_file_name(const char* final_path) {
     while (name_start > 0 && !platform_is_path_separator(final_path[name_start - 1])) --name_start;
     size_t kept = length;
     if (length - name_start > added)
-        kept = name_start +
-               platform_character_start(final_path + name_start, length - name_start - added);
+        kept = name_start + character_start(final_path + name_start, length - name_start - added);
     std::string name(final_path, kept);
     name += platform_temp_mark;
     for (size_t i = 0; i < random_letters; ++i, bits /= sizeof letters - 1)

@@ -1,7 +1,6 @@
 // The names of the temporary files of platform_create_temp_file, shared by both systems.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // A fresh candidate name beside final_path: final_path with the last seven bytes of its file
@@ -11,11 +10,6 @@
 // its file name is that short. The caller creates it exclusively (O_EXCL) and asks for
 // another when it exists.
 std::string temp_file_name(const char* final_path);
-
-// The start of the character that holds the byte at offset at of the text (at most its
-// length): UTF-8 on POSIX systems, the ANSI code page on Windows. Each system's platform
-// file has it.
-size_t platform_character_start(const char* text, size_t at);
 
 // How many names to try before giving up: a clash is rare, a run of them means that
 // something else is wrong.
