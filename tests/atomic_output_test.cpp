@@ -510,9 +510,20 @@ TEST_F(KilledRun, EveryNameHoldsTheOldFileOrACompleteOne) {
         run_and_kill(
             folder, [&] { return complete_maps() >= c.maps; }, c.delay);
         const std::vector<std::string> temps = check_folder();
-        // Files without a name vanish with the process that made them.
+        // Files without a name vanish with the process that made them; one is named only for
+        // the instant in which it replaces an old file, so a kill in that instant leaves that
+        // one complete file under a temporary name beside the old one.
         if (unnamed) {
-            EXPECT_EQ(temps, std::vector<std::string>{});
+            EXPECT_LE(temps.size(), 1u);
+            for (const std::string& temp : temps) {
+                SCOPED_TRACE(temp);
+                int row = 0;
+                while (row < map_count && !temp_name_of(temp, map_catalogue[row].file_name)) ++row;
+                ASSERT_LT(row, map_count);
+                EXPECT_EQ(row % 2, 1) << "a new file was named before it had an old one to replace";
+                EXPECT_TRUE(complete_map(out_ / temp));
+                EXPECT_EQ(read_file_bytes(out_ / map_catalogue[row].file_name), old_bytes);
+            }
         }
     }
 }

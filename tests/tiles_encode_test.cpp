@@ -291,10 +291,11 @@ encode_outcome encode_pictures(const std::filesystem::path& shapes_path,
         EXPECT_EQ(read_shape_bitmap(shapes_path.c_str(), shapes.get(), 16, 10,
                                     masks_path.empty() ? masks.get() : nullptr),
                   0);
-        if (!masks_path.empty())
+        if (!masks_path.empty()) {
             EXPECT_EQ(read_mask_bitmap(masks_path.c_str(), masks.get(), shapes.get()->tile_width,
                                        shapes.get()->tile_height, 16, 10),
                       0);
+        }
     });
     EXPECT_EQ(printed, "") << shapes_path;
     return encode(shapes.get(), masks.get(), files);

@@ -126,9 +126,9 @@ std::string python_with_pillow() {
 }
 
 std::string imagemagick_convert() {
-    const char* convert = "/usr/bin/convert";
-    const std::string probe = std::string(convert) + " -version 2>/dev/null | grep -q ImageMagick";
-    if (access(convert, X_OK) == 0 && std::system(probe.c_str()) == 0)
+    const std::string convert = "/usr/bin/convert";
+    const std::string probe = convert + " -version 2>/dev/null | grep -q ImageMagick";
+    if (access(convert.c_str(), X_OK) == 0 && std::system(probe.c_str()) == 0)
         return convert;
     return "";
 }

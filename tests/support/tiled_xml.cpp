@@ -59,14 +59,17 @@ std::map<std::string, std::pair<std::string, std::string>> properties(const xmlN
 
 std::vector<uint32_t> parse_csv(const std::string& text) {
     std::vector<uint32_t> gids;
-    std::optional<uint64_t> number;
+    uint64_t number = 0;
+    bool digits = false;
     for (const char c : text + ",") {
         if (c >= '0' && c <= '9') {
-            number = number.value_or(0) * 10 + static_cast<uint64_t>(c - '0');
+            number = number * 10 + static_cast<uint64_t>(c - '0');
+            digits = true;
         } else if (c == ',') {
-            EXPECT_TRUE(number.has_value()) << "empty field";
-            gids.push_back(static_cast<uint32_t>(number.value_or(0)));
-            number.reset();
+            EXPECT_TRUE(digits) << "empty field";
+            gids.push_back(static_cast<uint32_t>(number));
+            number = 0;
+            digits = false;
         } else {
             EXPECT_TRUE(c == '\n' || c == ' ' || c == '\r') << "character " << int{c};
         }
