@@ -392,7 +392,7 @@ int main(int argc, char** argv) {
     // Written only where the build can write PNG files.
     if (require_png_support() == 0)
         png_seeds(out / "png_read");
-    if (require_xml_support() == 0)
+    if (require_xml_support("--import-tiled") == 0)
         import_seeds(out / "tiled_import");
     std::printf("seeds written to %s\n", out.c_str());
     return 0;

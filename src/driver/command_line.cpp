@@ -269,7 +269,7 @@ int check_option_choices(run_settings* settings, const char* not_with_save_disk)
         return 1;
     }
     if (settings->import_tiled != nullptr &&
-        (settings->save_disk == nullptr || require_xml_support() < 0)) {
+        (settings->save_disk == nullptr || require_xml_support("--import-tiled") < 0)) {
         if (settings->save_disk == nullptr)
             std::puts("error: --import-tiled needs --save-disk PATH: the maps go into a new image");
         return 1;
@@ -282,7 +282,8 @@ int check_option_choices(run_settings* settings, const char* not_with_save_disk)
     }
     // A build without libxml2 (or libpng, for the tilesets) refuses the export at once, and
     // one without libpng refuses --png.
-    if (settings->export_tiled && (require_xml_support() < 0 || require_png_support() < 0))
+    if (settings->export_tiled &&
+        (require_xml_support("--export-tiled") < 0 || require_png_support() < 0))
         return 1;
     if (settings->png && require_png_support() < 0)
         return 1;

@@ -254,7 +254,7 @@ void write_npc_layer(xml_out* out, const tiled_map* map, int id) {
 
 // This file is compiled only where libxml2 was found (tiled_unavailable.cpp stands in for it
 // elsewhere).
-int require_xml_support() {
+int require_xml_support(const char*) {
     return 0;
 }
 

@@ -86,9 +86,9 @@ struct tiled_map {
 };
 
 // 0 in a build with libxml2; in one without it (when CMake did not find it), -1 after printing
-// "error: this build has no XML support (needed for --export-tiled)", the line that the two
-// writers below then print too.
-int require_xml_support();
+// "error: this build has no XML support (needed for OPTION)", the line that the two writers
+// below then print too (for --export-tiled).
+int require_xml_support(const char* option);
 
 // The libxml2 the program runs with ("libxml2 2.9.14"), or null in a build without it.
 const char* xml_library_version();

@@ -4,8 +4,8 @@
 #include "tiled/tiled_files.h"
 #include "tiled/tiled_read.h"
 
-int require_xml_support() {
-    std::puts("error: this build has no XML support (needed for --export-tiled)");
+int require_xml_support(const char* option) {
+    std::printf("error: this build has no XML support (needed for %s)\n", option);
     return -1;
 }
 
@@ -14,11 +14,11 @@ const char* xml_library_version() {
 }
 
 int write_tiled_tileset(const char*, const tiled_tileset*, bool) {
-    return require_xml_support();
+    return require_xml_support("--export-tiled");
 }
 
 int write_tiled_map(const char*, const tiled_map*, bool) {
-    return require_xml_support();
+    return require_xml_support("--export-tiled");
 }
 
 int read_tiled_map(const char*, const uint8_t*, size_t, tiled_read_map*,

@@ -140,6 +140,7 @@ std::string shared_testdata_dir() {
 
 bool build_writes_tiled_files() {
     bool writes = false;
-    capture_stdout([&] { writes = require_xml_support() == 0 && require_png_support() == 0; });
+    capture_stdout(
+        [&] { writes = require_xml_support("--export-tiled") == 0 && require_png_support() == 0; });
     return writes;
 }

@@ -735,7 +735,8 @@ no_xml="error: this build has no XML support (needed for --export-tiled)"
 refused_without png_maps "PNG support (libpng)" "$no_png" --png
 refused_without tiled_export "XML support for --export-tiled (libxml2)" "$no_xml" --export-tiled
 # The edited Legends map of the import comparisons (skipped when they did not run).
-refused_without tiled_import "XML support for --export-tiled (libxml2)" "$no_xml" \
+refused_without tiled_import "XML support for --export-tiled (libxml2)" \
+    "error: this build has no XML support (needed for --import-tiled)" \
     --import-tiled edited --save-disk edited.fdi
 # The exported sheets saved as PNG by Debian's Pillow.
 if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
