@@ -176,6 +176,21 @@ int read_d88_records(const uint8_t* file, size_t size, const char* name, contain
     return 0;
 }
 
+namespace {
+
+// A sector of an NFD track table (both revisions lay the entry out alike), stored at position.
+sector_record nfd_sector_record(int32_t slot, const uint8_t* entry, uint64_t position,
+                                uint64_t length) {
+    sector_record record = record_from_id(slot, entry);
+    record.offset = static_cast<uint32_t>(position);
+    record.length = static_cast<uint32_t>(length);
+    record.deleted = entry[nfd_deleted_offset] != 0;
+    record.crc_error = entry[nfd_status_offset] != 0;
+    return record;
+}
+
+}  // namespace
+
 int read_nfd0_records(const uint8_t* file, size_t size, const char* name, container_records* out) {
     out->kind = container_kind::nfd0;
     out->heads = 2;
@@ -201,12 +216,7 @@ int read_nfd0_records(const uint8_t* file, size_t size, const char* name, contai
             const uint64_t length = size_of_code(entry[3]);
             if (position + length > size)
                 return refuse_past_end("NFD r0", name, slot_number, position + length, size);
-            sector_record record = record_from_id(slot_number, entry);
-            record.offset = static_cast<uint32_t>(position);
-            record.length = static_cast<uint32_t>(length);
-            record.deleted = entry[nfd_deleted_offset] != 0;
-            record.crc_error = entry[nfd_status_offset] != 0;
-            out->sectors.push_back(record);
+            out->sectors.push_back(nfd_sector_record(slot_number, entry, position, length));
             position += length;
         }
     }
@@ -257,12 +267,7 @@ int read_nfd1_records(const uint8_t* file, size_t size, const char* name, contai
             const uint64_t stored = length * (1 + uint64_t{entry[nfd1_retry_offset]});
             if (position + stored > size)
                 return refuse_past_end("NFD r1", name, slot_number, position + stored, size);
-            sector_record record = record_from_id(slot_number, entry);
-            record.offset = static_cast<uint32_t>(position);
-            record.length = static_cast<uint32_t>(length);
-            record.deleted = entry[nfd_deleted_offset] != 0;
-            record.crc_error = entry[nfd_status_offset] != 0;
-            out->sectors.push_back(record);
+            out->sectors.push_back(nfd_sector_record(slot_number, entry, position, length));
             position += stored;
         }
         // Special-read records: their data is skipped.
